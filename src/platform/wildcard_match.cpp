@@ -1,0 +1,60 @@
+// Directory listing for wildcard arguments. Only "*" and "?" are special, as on the host the
+// compiler was first written for; "[" and "\" are ordinary characters of a name.
+#include "platform/wildcard_match.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host_path.h"
+
+static const char* lastComponent(const char* name) {
+  const char* last = name;
+  for (const char* p = name; *p != '\0'; p++)
+    if (*p == '/' || *p == '\\') last = p + 1;
+  return last;
+}
+
+bool hasWildcard(const char* name) {
+  return std::strpbrk(lastComponent(name), "*?") != nullptr;
+}
+
+bool wildcardMatches(const char* pattern, const char* name) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name != '\0') {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' || *pattern == *name) {
+      pattern++;
+      name++;
+    } else if (star != nullptr) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') pattern++;
+  return *pattern == '\0';
+}
+
+std::vector<std::string> findMatchingFiles(const char* pattern) {
+  std::vector<std::string> matches;
+  const char* last = lastComponent(pattern);
+  std::string directory = last == pattern ? std::string(1, '.') : std::string(pattern, last - pattern);
+  char hostDirectory[HOST_PATH_MAX];
+  if (!toHostPath(directory.c_str(), hostDirectory, sizeof hostDirectory)) return matches;
+  DIR* listing = opendir(hostDirectory);
+  if (listing == nullptr) return matches;
+  while (dirent* entry = readdir(listing)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (wildcardMatches(last, name)) matches.emplace_back(name);
+  }
+  closedir(listing);
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
