@@ -1,0 +1,42 @@
+// The name buffer and the identifier table: every name is interned once as an Identifier, so
+// names compare by pointer. Names are assembled in one growable buffer of UTF-16 characters.
+#pragma once
+
+#include <cstdint>
+
+#include "support/global.h"
+
+struct Arena;
+
+struct Identifier {
+  Identifier* next;  // next record of the same bucket
+  int32_t kind;      // 1 for a name, the keyword's token kind for a keyword
+  int32_t length;
+  // `length` UTF-16 characters follow the record.
+};
+
+inline const uint16_t* identifierChars(const Identifier* id) {
+  return reinterpret_cast<const uint16_t*>(id + 1);
+}
+
+void growNameBuffer();
+
+inline void resetNameBuffer() {
+  global.nameLength = 0;
+}
+
+inline void appendNameChar(uint16_t c) {
+  if (global.nameLength == global.nameCapacity) growNameBuffer();
+  global.nameBuffer[global.nameLength++] = c;
+}
+
+void appendNameUtf16(const uint16_t* characters, int32_t count);
+int32_t appendNameCString(const char* text);
+void appendNameUtf8(const char* bytes, int32_t count);
+char* nameBufferToNative(Arena* arena);
+// Mode 2: b holds 16-bit characters; any other mode: b holds bytes, compared unsigned.
+int32_t compareNameChars(const uint16_t* a, const void* b, int32_t n, int32_t mode);
+Identifier* lookupName(const uint16_t* characters, int32_t length, int32_t kind);
+Identifier* enterName(const char* text, int32_t kind);
+// The bucket a name hashes to.
+int32_t nameBucket(const uint16_t* characters, int32_t length);
