@@ -1,0 +1,3 @@
+package java.lang;
+
+public class InterruptedException extends Exception {}
