@@ -32,12 +32,25 @@ struct Failure {
   int32_t code;
 };
 
+struct InternalName;
+struct ParsedDescriptor;
+
+// A constant-pool entry as the read knows it: where its tag lies, and what later steps of the same
+// read made of it, so a name or descriptor that several members use is interned or found once.
+struct PoolSlot {
+  int32_t offset;                 // of the tag; -1 for none
+  Identifier* name;               // a Utf8 entry interned as a name
+  ParsedDescriptor* descriptor;   // a Utf8 entry read as a method descriptor and kept
+  InternalName* internal;         // a Class entry's internal name
+};
+
 struct Reader {
   const uint8_t* cursor;
   const uint8_t* start;
   const uint8_t* end;
   int32_t length;
-  std::vector<int32_t> poolOffsets;  // position of each entry's tag; -1 for none
+  std::vector<PoolSlot>* poolStore;  // where the slots lie
+  PoolSlot* pool;                    // poolCount slots
   int32_t poolCount;
   int32_t line;
   int32_t column;
@@ -46,6 +59,9 @@ struct Reader {
 };
 
 Reader* reader;
+
+// The pool slots of every read but one nested in another, kept from class to class.
+std::vector<PoolSlot> sharedPool;
 
 // A class reference read from a file, resolved once the file is read. An InnerClasses entry that
 // names the class read as a member of another class also links the class to that outer class.
@@ -75,11 +91,6 @@ void need(int64_t n) {
   if (n < 0 || reader->end - reader->cursor < n) throw ReadPastEnd{};
 }
 
-uint32_t readU1() {
-  need(1);
-  return *reader->cursor++;
-}
-
 uint32_t readU2() {
   need(2);
   uint32_t v = static_cast<uint32_t>(reader->cursor[0]) << 8 | reader->cursor[1];
@@ -104,7 +115,7 @@ void skipBytes(int64_t n) {
 // inside the buffer, since the pool was walked with bounds checks.
 const uint8_t* poolEntry(uint32_t index, uint8_t tag) {
   if (index < 1 || index >= static_cast<uint32_t>(reader->poolCount)) return nullptr;
-  int32_t offset = reader->poolOffsets[index];
+  int32_t offset = reader->pool[index].offset;
   if (offset < 0 || reader->start[offset] != tag) return nullptr;
   return reader->start + offset;
 }
@@ -182,7 +193,10 @@ void growInternalNames() {
 Identifier* cpMemberName(uint32_t index) {
   const uint8_t* bytes;
   int32_t length;
-  return utf8Entry(index, &bytes, &length) ? internUtf8(bytes, length) : nullptr;
+  if (!utf8Entry(index, &bytes, &length)) return nullptr;
+  PoolSlot& slot = reader->pool[index];
+  if (slot.name == nullptr) slot.name = internUtf8(bytes, length);
+  return slot.name;
 }
 
 Identifier* cpNonEmptyName(uint32_t index) {
@@ -229,19 +243,18 @@ InternalName* internalName(const uint8_t* bytes, int32_t length) {
   return entry;
 }
 
-// An internal name as a fresh reference.
-ClassRef* classRefFromInternalName(const uint8_t* bytes, int32_t length) {
-  InternalName* entry = internalName(bytes, length);
-  return newClassRef(entry->package, entry->name, nullptr, 0, nullptr, 0, 0);
-}
-
+// A Class entry as a fresh reference.
 ClassRef* cpClassEntry(uint32_t index) {
   const uint8_t* entry = poolEntry(index, CONSTANT_CLASS);
   if (entry == nullptr) return nullptr;
-  const uint8_t* bytes;
-  int32_t length;
-  if (!utf8Entry(be16(entry + 1), &bytes, &length)) return nullptr;
-  return classRefFromInternalName(bytes, length);
+  PoolSlot& slot = reader->pool[index];
+  if (slot.internal == nullptr) {
+    const uint8_t* bytes;
+    int32_t length;
+    if (!utf8Entry(be16(entry + 1), &bytes, &length)) return nullptr;
+    slot.internal = internalName(bytes, length);
+  }
+  return newClassRef(slot.internal->package, slot.internal->name, nullptr, 0, nullptr, 0, 0);
 }
 
 ClassRef* cpNamedClassEntry(uint32_t index) {
@@ -383,8 +396,8 @@ ParsedDescriptor* findParsedDescriptor(const uint8_t* bytes, int32_t length, uin
   return nullptr;
 }
 
-void keepParsedDescriptor(const uint8_t* bytes, int32_t length, uint32_t hash,
-                          const FrameStack<DescriptorSlot, 16>& slots) {
+ParsedDescriptor* keepParsedDescriptor(const uint8_t* bytes, int32_t length, uint32_t hash,
+                                       const FrameStack<DescriptorSlot, 16>& slots) {
   if (parsedDescriptors.count >= parsedDescriptors.size)
     growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 1024u,
                      &ParsedDescriptor::next, [](const ParsedDescriptor* entry) { return entry->hash; });
@@ -396,6 +409,7 @@ void keepParsedDescriptor(const uint8_t* bytes, int32_t length, uint32_t hash,
   std::memcpy(const_cast<uint8_t*>(descriptorBytes(entry)), bytes, length);
   *bucket = entry;
   parsedDescriptors.count++;
+  return entry;
 }
 
 void appendParameter(Parameter*** tail, Type* type) {
@@ -411,8 +425,10 @@ Type* parseMethodDescriptor(Member* method, uint32_t index) {
   int32_t length;
   if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return nullptr;
   Parameter** tail = &method->parameters;
-  auto hash = static_cast<uint32_t>(hashBytes(bytes, length));
-  if (ParsedDescriptor* known = findParsedDescriptor(bytes, length, hash)) {
+  PoolSlot& poolSlot = reader->pool[index];
+  auto hash = poolSlot.descriptor != nullptr ? 0u : static_cast<uint32_t>(hashBytes(bytes, length));
+  if (poolSlot.descriptor == nullptr) poolSlot.descriptor = findParsedDescriptor(bytes, length, hash);
+  if (ParsedDescriptor* known = poolSlot.descriptor) {
     DescriptorSlot* slots = descriptorSlots(known);
     for (int32_t i = 0; i + 1 < known->slotCount; i++) appendParameter(&tail, typeOfSlot(slots[i]));
     return typeOfSlot(slots[known->slotCount - 1]);
@@ -442,7 +458,7 @@ Type* parseMethodDescriptor(Member* method, uint32_t index) {
   if (length != 0) return nullptr;
   slots.push(slot);
   keep = keep && !(slot.dimensions > 0 && slot.primitive == &voidType);
-  if (keep) keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
+  if (keep) poolSlot.descriptor = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
   return result;
 }
 
@@ -625,6 +641,69 @@ void readMethod(ClassDef* cls) {
   }
 }
 
+// The bytes after the tag of each kind of pool entry but Utf8 (whose length follows the tag); 0 for
+// no entry.
+constexpr uint8_t poolEntrySize(uint32_t tag) {
+  switch (tag) {
+    case CONSTANT_INTEGER:
+    case CONSTANT_FLOAT:
+    case CONSTANT_FIELD:
+    case CONSTANT_METHOD:
+    case CONSTANT_INTERFACE_METHOD:
+    case CONSTANT_NAME_AND_TYPE: return 4;
+    case CONSTANT_LONG:
+    case CONSTANT_DOUBLE: return 8;
+    case CONSTANT_CLASS:
+    case CONSTANT_STRING: return 2;
+    default: return 0;
+  }
+}
+
+struct PoolEntrySizes {
+  uint8_t bytes[256];
+};
+
+constexpr PoolEntrySizes makePoolEntrySizes() {
+  PoolEntrySizes sizes{};
+  for (uint32_t tag = 0; tag < 256; tag++) sizes.bytes[tag] = poolEntrySize(tag);
+  return sizes;
+}
+
+constexpr PoolEntrySizes poolEntrySizes = makePoolEntrySizes();
+
+// Indexes the `count` slots of the pool by the offset of each entry's tag, with bounds checks; a
+// long or double takes two slots, the second of them no entry. CLASSFILE_POOL_TAG for an unknown
+// tag, else 0; the cursor ends past the pool.
+int32_t walkPool(uint32_t count) {
+  if (reader->poolStore->size() < count) reader->poolStore->resize(count);
+  reader->poolCount = static_cast<int32_t>(count);
+  reader->pool = reader->poolStore->data();
+  PoolSlot* slots = reader->pool;
+  if (count > 0) slots[0] = PoolSlot{-1, nullptr, nullptr, nullptr};
+  const uint8_t* p = reader->cursor;
+  const uint8_t* end = reader->end;
+  for (uint32_t i = 1; i < count; i++) {
+    slots[i] = PoolSlot{static_cast<int32_t>(p - reader->start), nullptr, nullptr, nullptr};
+    if (p == end) throw ReadPastEnd{};
+    uint32_t tag = *p;
+    int64_t size;
+    if (tag == CONSTANT_UTF8) {
+      if (end - p < 3) throw ReadPastEnd{};
+      size = 3 + be16(p + 1);
+    } else {
+      size = 1 + poolEntrySizes.bytes[tag];
+      if (size == 1) return CLASSFILE_POOL_TAG;
+      if (tag == CONSTANT_LONG || tag == CONSTANT_DOUBLE) {
+        if (++i < count) slots[i] = PoolSlot{-1, nullptr, nullptr, nullptr};
+      }
+    }
+    if (end - p < size) throw ReadPastEnd{};
+    p += size;
+  }
+  reader->cursor = p;
+  return 0;
+}
+
 // Reads the class file into `cls`, in the order of the file:
 //  1. the magic number (CLASSFILE_MAGIC), the minor version, which is not looked at, and the
 //     major version: any but 45 is "wrong.class.version" and makes the class an error class;
@@ -649,29 +728,7 @@ int32_t readClassFile(const char* path, ClassDef* cls) {
     cls->kind = CLASS_KIND_ERROR;
     return 0;
   }
-  reader->poolCount = static_cast<int32_t>(count);
-  reader->poolOffsets.assign(count > 0 ? count : 1, -1);
-  for (uint32_t i = 1; i < count; i++) {
-    reader->poolOffsets[i] = static_cast<int32_t>(reader->cursor - reader->start);
-    switch (readU1()) {
-      case CONSTANT_UTF8: skipBytes(readU2()); break;
-      case CONSTANT_INTEGER:
-      case CONSTANT_FLOAT: skipBytes(4); break;
-      case CONSTANT_LONG:
-      case CONSTANT_DOUBLE:
-        skipBytes(8);
-        i++;
-        break;
-      case CONSTANT_CLASS:
-      case CONSTANT_STRING: skipBytes(2); break;
-      case CONSTANT_FIELD:
-      case CONSTANT_METHOD:
-      case CONSTANT_INTERFACE_METHOD:
-      case CONSTANT_NAME_AND_TYPE: skipBytes(4); break;
-      default:
-        return CLASSFILE_POOL_TAG;
-    }
-  }
+  if (int32_t fault = walkPool(count)) return fault;
   uint32_t flags = readU2();
   uint32_t thisClass = readU2();
   uint32_t superIndex = readU2();
@@ -925,7 +982,10 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
     }
   } release{outermost};
   growScratchBuffer(512);
-  Reader state{bytes, bytes, bytes + (length > 0 ? length : 0), length, {}, 0, line, column, nullptr, cls};
+  Reader state{bytes, bytes, bytes + (length > 0 ? length : 0), length, nullptr, nullptr, 0, line, column, nullptr, cls};
+  // A read that starts while another is under way has slots of its own.
+  std::vector<PoolSlot> ownPool;
+  state.poolStore = reader == nullptr ? &sharedPool : &ownPool;
   Reader* previous = reader;
   reader = &state;
   int32_t result;
