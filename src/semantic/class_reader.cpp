@@ -38,7 +38,7 @@ struct ParsedDescriptor;
 // A constant-pool entry as the read knows it: where its tag lies, and what later steps of the same
 // read made of it, so a name or descriptor that several members use is interned or found once.
 struct PoolSlot {
-  int32_t offset;                 // of the tag; -1 for none
+  const uint8_t* entry;           // its tag; null for none
   Identifier* name;               // a Utf8 entry interned as a name
   ParsedDescriptor* descriptor;   // a Utf8 entry read as a method descriptor and kept
   InternalName* internal;         // a Class entry's internal name
@@ -84,6 +84,8 @@ struct ReadQueue {
 };
 
 ReadQueue* queue;
+// The room of the last session's queue, kept for the next.
+ReadQueue spareQueue;
 
 constexpr int32_t MAX_ARRAY_DIMENSIONS = 255;
 
@@ -114,10 +116,9 @@ void skipBytes(int64_t n) {
 // The entry of pool index i when it has the tag, else null; the bytes after the tag are known to be
 // inside the buffer, since the pool was walked with bounds checks.
 const uint8_t* poolEntry(uint32_t index, uint8_t tag) {
-  if (index < 1 || index >= static_cast<uint32_t>(reader->poolCount)) return nullptr;
-  int32_t offset = reader->pool[index].offset;
-  if (offset < 0 || reader->start[offset] != tag) return nullptr;
-  return reader->start + offset;
+  if (index >= static_cast<uint32_t>(reader->poolCount)) return nullptr;
+  const uint8_t* entry = reader->pool[index].entry;
+  return entry != nullptr && *entry == tag ? entry : nullptr;
 }
 
 uint32_t be16(const uint8_t* p) {
@@ -136,16 +137,29 @@ bool utf8Entry(uint32_t index, const uint8_t** bytes, int32_t* length) {
   return true;
 }
 
+// Eight bytes at a time, the last eight overlapping those before; a shorter run by two overlapping
+// words of four, or its bytes.
 bool allAscii(const uint8_t* bytes, int32_t length) {
-  int32_t i = 0;
-  for (; i + 8 <= length; i += 8) {
+  if (length >= 8) {
+    uint64_t high = 0;
     uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    if (word & 0x8080808080808080ull) return false;
+    for (int32_t i = 0; i + 8 < length; i += 8) {
+      std::memcpy(&word, bytes + i, 8);
+      high |= word;
+    }
+    std::memcpy(&word, bytes + length - 8, 8);
+    return ((high | word) & 0x8080808080808080ull) == 0;
   }
-  for (; i < length; i++)
-    if (bytes[i] & 0x80) return false;
-  return true;
+  if (length >= 4) {
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, bytes, 4);
+    std::memcpy(&last, bytes + length - 4, 4);
+    return ((first | last) & 0x80808080u) == 0;
+  }
+  uint32_t high = 0;
+  for (int32_t i = 0; i < length; i++) high |= bytes[i];
+  return high < 0x80;
 }
 
 // Nearly every name of a class file is ASCII, which is interned where it stands in the pool.
@@ -219,19 +233,64 @@ bool cpUtf8Equals(uint32_t index, const char* text) {
          std::memcmp(bytes, text, length) == 0;
 }
 
+// The package prefixes of internal names already read (java/lang), each with its package: a new
+// class name of a package seen before interns its simple name only. In the main arena, as the
+// internal names are.
+struct PackagePrefix {
+  PackagePrefix* next;
+  Package* package;
+  uint32_t hash;
+  int32_t length;
+  // `length` bytes of the prefix follow.
+};
+
+struct PackagePrefixTable {
+  PackagePrefix** buckets;
+  uint32_t size;  // a power of two; 0 before the first prefix
+  uint32_t count;
+};
+
+PackagePrefixTable packagePrefixes;
+
+// The package of a prefix, every segment of it a package within the one before; empty segments
+// are passed over.
+Package* packageOfPrefix(const uint8_t* bytes, int32_t length) {
+  if (length == 0) return &rootPackage;
+  auto hash = static_cast<uint32_t>(hashBytes(bytes, length));
+  if (packagePrefixes.size > 0) {
+    for (PackagePrefix* entry = packagePrefixes.buckets[hash & (packagePrefixes.size - 1)]; entry != nullptr;
+         entry = entry->next)
+      if (entry->hash == hash && entry->length == length && std::memcmp(entry + 1, bytes, length) == 0)
+        return entry->package;
+  }
+  Package* package = &rootPackage;
+  int32_t segment = 0;
+  for (int32_t i = 0; i <= length; i++) {
+    if (i < length && bytes[i] != '/') continue;
+    if (i > segment) package = getPackage(package, internUtf8(bytes + segment, i - segment));
+    segment = i + 1;
+  }
+  if (packagePrefixes.count >= packagePrefixes.size)
+    growArenaBuckets(&global.mainArena, &packagePrefixes.buckets, &packagePrefixes.size, 256u, &PackagePrefix::next,
+                     [](const PackagePrefix* entry) { return entry->hash; });
+  auto* entry = arenaNewWithTail<PackagePrefix>(&global.mainArena, length);
+  PackagePrefix** bucket = &packagePrefixes.buckets[hash & (packagePrefixes.size - 1)];
+  *entry = PackagePrefix{*bucket, package, hash, length};
+  std::memcpy(entry + 1, bytes, length);
+  *bucket = entry;
+  packagePrefixes.count++;
+  return package;
+}
+
 // An internal name (java/lang/String) split and interned: every segment before the last a package.
 InternalName* internalName(const uint8_t* bytes, int32_t length) {
   if (internalNames.size > 0) {
     for (InternalName* entry = *internalNameBucket(bytes, length); entry != nullptr; entry = entry->next)
       if (entry->length == length && std::memcmp(entry + 1, bytes, length) == 0) return entry;
   }
-  Package* package = &rootPackage;
-  int32_t segment = 0;
-  for (int32_t i = 0; i < length; i++) {
-    if (bytes[i] != '/') continue;
-    if (i > segment) package = getPackage(package, internUtf8(bytes + segment, i - segment));
-    segment = i + 1;
-  }
+  const auto* slash = static_cast<const uint8_t*>(length > 0 ? memrchr(bytes, '/', length) : nullptr);
+  Package* package = slash != nullptr ? packageOfPrefix(bytes, static_cast<int32_t>(slash - bytes)) : &rootPackage;
+  int32_t segment = slash != nullptr ? static_cast<int32_t>(slash - bytes) + 1 : 0;
   Identifier* name = internUtf8(bytes + segment, length - segment);
   if (internalNames.count >= internalNames.size) growInternalNames();
   auto* entry = arenaNewWithTail<InternalName>(&global.mainArena, length);
@@ -679,11 +738,11 @@ int32_t walkPool(uint32_t count) {
   reader->poolCount = static_cast<int32_t>(count);
   reader->pool = reader->poolStore->data();
   PoolSlot* slots = reader->pool;
-  if (count > 0) slots[0] = PoolSlot{-1, nullptr, nullptr, nullptr};
+  if (count > 0) slots[0] = PoolSlot{nullptr, nullptr, nullptr, nullptr};
   const uint8_t* p = reader->cursor;
   const uint8_t* end = reader->end;
   for (uint32_t i = 1; i < count; i++) {
-    slots[i] = PoolSlot{static_cast<int32_t>(p - reader->start), nullptr, nullptr, nullptr};
+    slots[i] = PoolSlot{p, nullptr, nullptr, nullptr};
     if (p == end) throw ReadPastEnd{};
     uint32_t tag = *p;
     int64_t size;
@@ -694,7 +753,7 @@ int32_t walkPool(uint32_t count) {
       size = 1 + poolEntrySizes.bytes[tag];
       if (size == 1) return CLASSFILE_POOL_TAG;
       if (tag == CONSTANT_LONG || tag == CONSTANT_DOUBLE) {
-        if (++i < count) slots[i] = PoolSlot{-1, nullptr, nullptr, nullptr};
+        if (++i < count) slots[i] = PoolSlot{nullptr, nullptr, nullptr, nullptr};
       }
     }
     if (end - p < size) throw ReadPastEnd{};
@@ -852,6 +911,7 @@ void resolveQueue(int32_t line, int32_t column) {
 
 void resetClassReader() {
   internalNames = InternalNameTable{};
+  packagePrefixes = PackagePrefixTable{};
   parsedDescriptors = ParsedDescriptorTable{};
 }
 
@@ -970,17 +1030,27 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
   bool outermost = queue == nullptr;
   if (outermost) {
     // A read names some dozens of classes, and the reads it starts add theirs: a library's
-    // closure some thousands, which would otherwise be copied at each doubling.
-    own.references.reserve(2048);
+    // closure some thousands, which would otherwise be copied at each doubling. The room of
+    // the session before is taken over, unless a session it interrupted holds it.
+    own.references = std::move(spareQueue.references);
+    own.classesRead = std::move(spareQueue.classesRead);
+    own.references.clear();
+    own.classesRead.clear();
+    own.references.reserve(8192);
     own.classesRead.reserve(32);
     queue = &own;
   }
   struct Release {
-    bool outermost;
+    ReadQueue* own;
     ~Release() {
-      if (outermost) queue = nullptr;
+      if (own == nullptr) return;
+      queue = nullptr;
+      if (own->references.capacity() > spareQueue.references.capacity()) {
+        spareQueue.references = std::move(own->references);
+        spareQueue.classesRead = std::move(own->classesRead);
+      }
     }
-  } release{outermost};
+  } release{outermost ? &own : nullptr};
   growScratchBuffer(512);
   Reader state{bytes, bytes, bytes + (length > 0 ? length : 0), length, nullptr, nullptr, 0, line, column, nullptr, cls};
   // A read that starts while another is under way has slots of its own.
