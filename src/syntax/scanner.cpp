@@ -136,8 +136,13 @@ void markI18nCall(Identifier* id) {
     if (*name == id) theScanner.noI18nPending = 1;
 }
 
+// The token scanned: where the one before it ended becomes the previous end, here rather than as
+// the next scan begins, where the load would wait on the stores just made.
 int32_t finish(int32_t kind) {
   ScannerState& s = theScanner;
+  s.previousEndLine = s.tokenEndLine;
+  s.previousEndColumn = s.tokenEndColumn;
+  s.previousCutShort = s.tokenCutShort;
   if (kind != T_EOF) {
     s.tokenEndLine = s.line;
     s.tokenEndColumn = s.position - s.lineStart;
@@ -291,7 +296,11 @@ int32_t nameToken(Identifier* id) {
 
 // The plain ASCII name that stands in the text from `start` to `end`.
 int32_t internInPlace(int32_t start, int32_t end) {
-  return nameToken(lookupAsciiName(theScanner.text + start, end - start, T_IDENTIFIER));
+  const char* name = theScanner.text + start;
+  int32_t length = end - start;
+  if (length <= NAME_CACHE_LONGEST && start + NAME_CACHE_LONGEST <= theScanner.length)
+    return nameToken(lookupShortAsciiName(name, length));
+  return nameToken(lookupAsciiName(name, length, T_IDENTIFIER));
 }
 
 }  // namespace
@@ -636,9 +645,6 @@ int32_t scanToken() {
     s.pushedBack = 0;
     return t.kind;
   }
-  s.previousEndLine = s.tokenEndLine;
-  s.previousEndColumn = s.tokenEndColumn;
-  s.previousCutShort = s.tokenCutShort;
   if (theInput.pendingCount != 0) return scanTokenSlow();
   const char* text = s.text;
   const int32_t length = s.length;
@@ -1071,7 +1077,14 @@ bool skipGroupsInPlace(CloserStack* closers) {
         if (closers->empty()) {
           stop(p + 1);
           takeInPlace(p, p + 1);
+          // The closer is no token of a scan: the end before it stays the one before the skip.
+          int32_t previousLine = s.previousEndLine;
+          int32_t previousColumn = s.previousEndColumn;
+          uint8_t previousCutShort = s.previousCutShort;
           finish(kind);
+          s.previousEndLine = previousLine;
+          s.previousEndColumn = previousColumn;
+          s.previousCutShort = previousCutShort;
           return true;
         }
       }
