@@ -551,6 +551,31 @@ bool startsAsciiName(unsigned char b) {
 
 int32_t scanTokenSlow();
 
+// As takeInPlace and then finish for a token the fast scan took: no literal before its end was
+// cut short, and no doc comment stands before it (the full scan takes those, and the token after).
+inline int32_t finishInPlace(int32_t start, int32_t end, int32_t kind) {
+  ScannerState& s = theScanner;
+  Token& t = token();
+  int32_t line = s.line;
+  int32_t lineStart = s.lineStart;
+  t.line = line;
+  t.column = start - lineStart;
+  t.start = start;
+  t.kind = kind;
+  t.flags = 0;
+  s.position = end;
+  theInput.lastCharBytes = 1;
+  s.previousEndLine = s.tokenEndLine;
+  s.previousEndColumn = s.tokenEndColumn;
+  s.previousCutShort = s.tokenCutShort;
+  s.tokenEndLine = line;
+  s.tokenEndColumn = end - lineStart;
+  s.tokenCutShort = 0;
+  s.tokenCount++;
+  s.deprecatedSeen = 0;
+  return kind;
+}
+
 // A token of the bytes from `start` to `end`, taken in place, as the full scan leaves its state.
 void takeInPlace(int32_t start, int32_t end) {
   token().line = theScanner.line;
@@ -688,9 +713,8 @@ int32_t scanToken() {
     end = byteRunEnd(p + 1, BYTE_NAME);
     if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
       return scanTokenSlow();
-    takeInPlace(p, end);
     // A scan that collects no names makes no keywords either.
-    return finish(s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
+    return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
   }
   if (b >= '1' && b <= '9' && s.collectNames) {
     // A decimal int of up to nine digits, which no overflow check can refuse, ended by a byte
@@ -699,11 +723,10 @@ int32_t scanToken() {
     while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
     // A tenth digit continues the number, and the full scan takes it.
     if (end >= length || continuesDecimal(static_cast<unsigned char>(text[end]))) return scanTokenSlow();
-    takeInPlace(p, end);
     resetNameBuffer();
     t.integerValue = value;
     t.literalType = T_INT;
-    return finish(T_INTEGER);
+    return finishInPlace(p, end, T_INTEGER);
   }
   if (b == '.') {
     if (p + 1 >= length || !plainNonDigit(static_cast<unsigned char>(text[p + 1]))) return scanTokenSlow();
@@ -719,8 +742,7 @@ int32_t scanToken() {
     if (kind == 0) return scanTokenSlow();
     end = p + taken;
   }
-  takeInPlace(p, end);
-  return finish(kind);
+  return finishInPlace(p, end, kind);
 }
 
 namespace {
