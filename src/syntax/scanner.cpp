@@ -136,8 +136,13 @@ void markI18nCall(Identifier* id) {
     if (*name == id) theScanner.noI18nPending = 1;
 }
 
+// The token scanned: where the one before it ended becomes the previous end, here rather than as
+// the next scan begins, where the load would wait on the stores just made.
 int32_t finish(int32_t kind) {
   ScannerState& s = theScanner;
+  s.previousEndLine = s.tokenEndLine;
+  s.previousEndColumn = s.tokenEndColumn;
+  s.previousCutShort = s.tokenCutShort;
   if (kind != T_EOF) {
     s.tokenEndLine = s.line;
     s.tokenEndColumn = s.position - s.lineStart;
@@ -291,7 +296,11 @@ int32_t nameToken(Identifier* id) {
 
 // The plain ASCII name that stands in the text from `start` to `end`.
 int32_t internInPlace(int32_t start, int32_t end) {
-  return nameToken(lookupAsciiName(theScanner.text + start, end - start, T_IDENTIFIER));
+  const char* name = theScanner.text + start;
+  int32_t length = end - start;
+  if (length <= NAME_CACHE_LONGEST && start + NAME_CACHE_LONGEST <= theScanner.length)
+    return nameToken(lookupShortAsciiName(name, length));
+  return nameToken(lookupAsciiName(name, length, T_IDENTIFIER));
 }
 
 }  // namespace
@@ -542,6 +551,31 @@ bool startsAsciiName(unsigned char b) {
 
 int32_t scanTokenSlow();
 
+// As takeInPlace and then finish for a token the fast scan took: no literal before its end was
+// cut short, and no doc comment stands before it (the full scan takes those, and the token after).
+inline int32_t finishInPlace(int32_t start, int32_t end, int32_t kind) {
+  ScannerState& s = theScanner;
+  Token& t = token();
+  int32_t line = s.line;
+  int32_t lineStart = s.lineStart;
+  t.line = line;
+  t.column = start - lineStart;
+  t.start = start;
+  t.kind = kind;
+  t.flags = 0;
+  s.position = end;
+  theInput.lastCharBytes = 1;
+  s.previousEndLine = s.tokenEndLine;
+  s.previousEndColumn = s.tokenEndColumn;
+  s.previousCutShort = s.tokenCutShort;
+  s.tokenEndLine = line;
+  s.tokenEndColumn = end - lineStart;
+  s.tokenCutShort = 0;
+  s.tokenCount++;
+  s.deprecatedSeen = 0;
+  return kind;
+}
+
 // A token of the bytes from `start` to `end`, taken in place, as the full scan leaves its state.
 void takeInPlace(int32_t start, int32_t end) {
   token().line = theScanner.line;
@@ -636,9 +670,6 @@ int32_t scanToken() {
     s.pushedBack = 0;
     return t.kind;
   }
-  s.previousEndLine = s.tokenEndLine;
-  s.previousEndColumn = s.tokenEndColumn;
-  s.previousCutShort = s.tokenCutShort;
   if (theInput.pendingCount != 0) return scanTokenSlow();
   const char* text = s.text;
   const int32_t length = s.length;
@@ -682,9 +713,8 @@ int32_t scanToken() {
     end = byteRunEnd(p + 1, BYTE_NAME);
     if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
       return scanTokenSlow();
-    takeInPlace(p, end);
     // A scan that collects no names makes no keywords either.
-    return finish(s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
+    return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
   }
   if (b >= '1' && b <= '9' && s.collectNames) {
     // A decimal int of up to nine digits, which no overflow check can refuse, ended by a byte
@@ -693,11 +723,10 @@ int32_t scanToken() {
     while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
     // A tenth digit continues the number, and the full scan takes it.
     if (end >= length || continuesDecimal(static_cast<unsigned char>(text[end]))) return scanTokenSlow();
-    takeInPlace(p, end);
     resetNameBuffer();
     t.integerValue = value;
     t.literalType = T_INT;
-    return finish(T_INTEGER);
+    return finishInPlace(p, end, T_INTEGER);
   }
   if (b == '.') {
     if (p + 1 >= length || !plainNonDigit(static_cast<unsigned char>(text[p + 1]))) return scanTokenSlow();
@@ -713,8 +742,7 @@ int32_t scanToken() {
     if (kind == 0) return scanTokenSlow();
     end = p + taken;
   }
-  takeInPlace(p, end);
-  return finish(kind);
+  return finishInPlace(p, end, kind);
 }
 
 namespace {
@@ -1071,7 +1099,14 @@ bool skipGroupsInPlace(CloserStack* closers) {
         if (closers->empty()) {
           stop(p + 1);
           takeInPlace(p, p + 1);
+          // The closer is no token of a scan: the end before it stays the one before the skip.
+          int32_t previousLine = s.previousEndLine;
+          int32_t previousColumn = s.previousEndColumn;
+          uint8_t previousCutShort = s.previousCutShort;
           finish(kind);
+          s.previousEndLine = previousLine;
+          s.previousEndColumn = previousColumn;
+          s.previousCutShort = previousCutShort;
           return true;
         }
       }
