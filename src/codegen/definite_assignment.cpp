@@ -799,6 +799,18 @@ void layOutBits(int32_t maxLocals) {
   state.locals = locals;
 }
 
+// Whether the analysis can report nothing: no blank final is tracked and every bit is a
+// parameter's (the receiver's included), none of them final. A parameter is never read
+// unassigned, and only a final one can be assigned wrongly.
+bool nothingToReport(int32_t blankFinals) {
+  const Member* method = global.ctx.currentMethod;
+  int32_t parameterSlots = method != nullptr ? method->parameterSlots : 0;
+  if (blankFinals != 0 || state.locals > parameterSlots) return false;
+  for (const Parameter* p = method != nullptr ? method->parameters : nullptr; p != nullptr; p = p->next)
+    if ((p->modifiers & M_FINAL) != 0 || (p->variable != nullptr && isFinal(p->variable))) return false;
+  return true;
+}
+
 }  // namespace
 
 AssignSets* newAssignSets(int32_t count) {
@@ -827,6 +839,8 @@ bool isBlankFinalAssigned(const AssignSets* sets, int32_t number) {
 
 void analyseDefiniteAssignment(int32_t count, bool preassigned) {
   layOutBits(classGen.maxLocals);
+  // No blank final means no class exit sets to give either.
+  if (nothingToReport(count - classGen.maxLocals)) return;
   count = state.locals + count - classGen.maxLocals;
   state.count = count;
   state.bytes = static_cast<size_t>((count + 7) / 8);

@@ -297,18 +297,39 @@ bool markReachable(StmtNode* s, StmtNode*) {
   return false;
 }
 
-// Moves the reachability of the walk just made to STMT_LANGUAGE_REACHABLE, in the method's list
-// and in every clause's, and clears it for the next walk.
-void keepListReachability(StmtNode* first, StmtNode* last) {
+// A test whose constant the two walks read differently: one of a constant expression that
+// is no loop's.
+bool readsConstantApart(const StmtNode* s) {
+  return s->kind == ST_IF_TRUE && s->expression != nullptr && s->expression->op == O_CONST &&
+         (s->flags & STMT_LOOP_CONSTANT) == 0;
+}
+
+// Copies the reachability of the walk just made to STMT_LANGUAGE_REACHABLE, in the method's list
+// and in every clause's; with `clear`, takes it away for the next walk.
+void keepListReachability(StmtNode* first, StmtNode* last, uint32_t cleared) {
   for (StmtNode* s = first; s != nullptr; s = s->next) {
-    if (isReachable(s)) s->flags = (s->flags & ~STMT_REACHABLE) | STMT_LANGUAGE_REACHABLE;
+    if (isReachable(s)) s->flags = (s->flags & ~cleared) | STMT_LANGUAGE_REACHABLE;
     if (s == last) break;
   }
 }
 
-void keepLanguageReachability() {
-  keepListReachability(global.ctx.firstStatement, nullptr);
-  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) keepListReachability(c->first, c->last);
+void keepLanguageReachability(bool clear) {
+  uint32_t cleared = clear ? STMT_REACHABLE : 0;
+  keepListReachability(global.ctx.firstStatement, nullptr, cleared);
+  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) keepListReachability(c->first, c->last, cleared);
+}
+
+// Whether the walk of the running code could reach other statements than the language's: only
+// where a test of a constant that is no loop's decides otherwise. A traced compile walks again
+// whatever the code, for the trace.
+bool runningCodeDiffers() {
+  if (tracing()) return true;
+  for (const StmtNode* s = global.ctx.firstStatement; s != nullptr; s = s->next)
+    if (readsConstantApart(s)) return true;
+  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next)
+    for (const StmtNode* s = c->first; s != nullptr; s = s == c->last ? nullptr : s->next)
+      if (readsConstantApart(s)) return true;
+  return false;
 }
 
 // The first statement of a constructor's own code, past the labels that mark positions.
@@ -397,9 +418,13 @@ int32_t emitCode(Scope* scope) {
   walkHandlers(nullptr, &reach, FOLLOW_LOOP_CONSTANTS);
   StmtNode* last = global.ctx.lastStatement;
   bool endReachable = last == nullptr || (isReachable(last) && !isDeadEndStatement(last));
-  keepLanguageReachability();
-  walkStatementFlow(nullptr, first, nullptr, &reach, FOLLOW_CONSTANTS);
-  walkHandlers(nullptr, &reach, FOLLOW_CONSTANTS);
+  // Where no test reads a constant apart, the second walk would mark what the first did.
+  bool differs = runningCodeDiffers();
+  keepLanguageReachability(differs);
+  if (differs) {
+    walkStatementFlow(nullptr, first, nullptr, &reach, FOLLOW_CONSTANTS);
+    walkHandlers(nullptr, &reach, FOLLOW_CONSTANTS);
+  }
 
   // Each finally subroutine keeps its return address in a slot of its own: a subroutine may call
   // another (a return inside a finally block runs the finally blocks around it), and a slot the
