@@ -37,9 +37,13 @@ static uint32_t constantHash(const ConstantEntry* e) {
   return keyHash(e->tag, e->first, e->second);
 }
 
+// The number of the last pool begun.
+static uint32_t poolNumbers;
+
 void initConstantPool() {
   ConstantPool& p = pool();
   std::memset(static_cast<void*>(&p), 0, sizeof p);
+  p.number = ++poolNumbers;
   growArenaBuckets(&global.genArena, &p.utf8Table, &p.utf8Buckets, FIRST_BUCKETS, &Utf8Entry::next, utf8Hash);
   growArenaBuckets(&global.genArena, &p.constantTable, &p.constantBuckets, FIRST_BUCKETS, &ConstantEntry::next,
                    constantHash);
@@ -64,6 +68,7 @@ static Utf8Entry* findUtf8Hashed(const uint8_t* bytes, int32_t length, uint32_t 
   entry->index = 0;
   entry->length = length;
   entry->hash = hash;
+  entry->pool = 0;
   std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(entry)), bytes, length);
   entry->next = *bucket;
   *bucket = entry;
@@ -205,13 +210,71 @@ const Utf8Entry* keepUtf8(uint16_t index) {
   const Utf8Entry* entry = poolSlot(index).utf8;
   if (entry == nullptr) return nullptr;
   auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + entry->length));
-  *kept = Utf8Entry{nullptr, 0, entry->length, entry->hash};
+  *kept = Utf8Entry{nullptr, 0, entry->length, entry->hash, 0};
   std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), utf8EntryBytes(entry), entry->length);
   return kept;
 }
 
 uint16_t addKeptUtf8(const Utf8Entry* kept) {
-  return utf8Index(findUtf8Hashed(utf8EntryBytes(kept), kept->length, kept->hash));
+  // The kept entry is made mutable by its maker; only its note of the last pool changes.
+  auto* note = const_cast<Utf8Entry*>(kept);
+  const ConstantPool& p = pool();
+  if (note->pool == p.number) return static_cast<uint16_t>(note->index);
+  uint16_t index = utf8Index(findUtf8Hashed(utf8EntryBytes(kept), kept->length, kept->hash));
+  note->pool = p.number;
+  note->index = index;
+  return index;
+}
+
+// Names to their kept modified UTF-8: open addressing keyed by the interned name, a power of two
+// of slots at most half full.
+struct KeptNameTable {
+  const Identifier** names;
+  Utf8Entry** entries;
+  uint32_t mask;
+  uint32_t count;
+};
+
+static uint32_t nameSlot(const KeptNameTable* table, const Identifier* name) {
+  auto at = static_cast<uint32_t>(hashPointers(name, nullptr)) & table->mask;
+  while (table->names[at] != nullptr && table->names[at] != name) at = (at + 1) & table->mask;
+  return at;
+}
+
+static void growKeptNames(KeptNameTable* table) {
+  uint32_t oldSize = table->names != nullptr ? table->mask + 1 : 0;
+  const Identifier** oldNames = table->names;
+  Utf8Entry** oldEntries = table->entries;
+  uint32_t size = oldSize > 0 ? 2 * oldSize : 256;
+  table->names = arenaNewArray<const Identifier*>(&global.mainArena, size);
+  table->entries = arenaNewArray<Utf8Entry*>(&global.mainArena, size);
+  table->mask = size - 1;
+  for (uint32_t i = 0; i < oldSize; i++) {
+    if (oldNames[i] == nullptr) continue;
+    uint32_t at = nameSlot(table, oldNames[i]);
+    table->names[at] = oldNames[i];
+    table->entries[at] = oldEntries[i];
+  }
+}
+
+// The name's modified UTF-8 as a kept entry, made at its first use.
+static const Utf8Entry* keptName(const Identifier* name) {
+  KeptNameTable* table = global.keptNames;
+  if (table == nullptr) {
+    table = global.keptNames = arenaNew<KeptNameTable>(&global.mainArena);
+    growKeptNames(table);
+  }
+  uint32_t at = nameSlot(table, name);
+  if (table->names[at] != nullptr) return table->entries[at];
+  int32_t length = toModifiedUtf8(identifierChars(name), name->length, 2, 0);
+  auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
+  auto hash = static_cast<uint32_t>(hashBytes(global.scratchBuffer, static_cast<size_t>(length)));
+  *kept = Utf8Entry{nullptr, 0, length, hash, 0};
+  std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), global.scratchBuffer, length);
+  table->names[at] = name;
+  table->entries[at] = kept;
+  if (2 * ++table->count > table->mask + 1) growKeptNames(table);
+  return kept;
 }
 
 uint16_t addUtf8(const char* text) {
@@ -219,7 +282,7 @@ uint16_t addUtf8(const char* text) {
 }
 
 uint16_t addIdentifierUtf8(const Identifier* identifier) {
-  return addUtf8Chars(identifierChars(identifier), identifier->length, 2);
+  return addKeptUtf8(keptName(identifier));
 }
 
 void appendConstant(ConstantEntry* entry) {
