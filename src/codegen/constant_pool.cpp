@@ -111,23 +111,26 @@ ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second) {
   return entry;
 }
 
+// Room for every slot of an entry at `index` taking `slots`; only slots handed out are written,
+// and only those are read.
+static void growSlots(ConstantPool& p) {
+  // The last index a wide entry may take is one past MAX_POOL_COUNT + 1.
+  int32_t capacity = p.slotCapacity == 0 ? 1024 : p.slotCapacity * 2;
+  if (capacity > MAX_POOL_COUNT + 3) capacity = MAX_POOL_COUNT + 3;
+  auto* grown = static_cast<PoolSlot*>(arenaAllocUncleared(&global.genArena, sizeof(PoolSlot) * capacity));
+  if (p.slotCapacity > 0) std::memcpy(static_cast<void*>(grown), p.slots, sizeof(PoolSlot) * p.slotCapacity);
+  p.slots = grown;
+  p.slotCapacity = capacity;
+}
+
 // Gives out the next `slots` indexes and records what the first one holds. Indexes past the
 // limit are still counted (the class is reported when it is written) but not recorded.
-static int32_t numberEntry(int32_t slots, const ConstantEntry* constant, const Utf8Entry* utf8) {
+static inline int32_t numberEntry(int32_t slots, const ConstantEntry* constant, const Utf8Entry* utf8) {
   ConstantPool& p = pool();
   int32_t index = p.count + 1;
   p.count += slots;
   if (index > MAX_POOL_COUNT + 1) return index;
-  // Room for the entry's every slot; only slots handed out are written, and only those are read.
-  if (index + slots > p.slotCapacity) {
-    // The last index a wide entry may take is one past MAX_POOL_COUNT + 1.
-    int32_t capacity = p.slotCapacity == 0 ? 1024 : p.slotCapacity * 2;
-    if (capacity > MAX_POOL_COUNT + 3) capacity = MAX_POOL_COUNT + 3;
-    auto* grown = static_cast<PoolSlot*>(arenaAllocUncleared(&global.genArena, sizeof(PoolSlot) * capacity));
-    if (p.slotCapacity > 0) std::memcpy(static_cast<void*>(grown), p.slots, sizeof(PoolSlot) * p.slotCapacity);
-    p.slots = grown;
-    p.slotCapacity = capacity;
-  }
+  if (index + slots > p.slotCapacity) growSlots(p);
   p.slots[index] = PoolSlot{constant, utf8};
   for (int32_t i = 1; i < slots; i++) p.slots[index + i] = PoolSlot{nullptr, nullptr};
   return index;
@@ -347,24 +350,28 @@ uint16_t addString(uint16_t utf8Index) {
   return constantIndex(CONSTANT_STRING, utf8Index, 0);
 }
 
-// The memo's slot of the key, or the free slot where it would go. The table is grown before the
-// search, so a slot stays valid until the next search.
-static PoolMemo* memoSlot(const void* key, uint32_t kind) {
-  ConstantPool& p = pool();
-  if (p.memo == nullptr || 2 * (p.memoCount + 1) > p.memoMask + 1) {
-    uint32_t size = p.memo == nullptr ? 64 : 2 * (p.memoMask + 1);
-    PoolMemo* old = p.memo;
-    uint32_t oldSize = old == nullptr ? 0 : p.memoMask + 1;
-    p.memo = arenaNewArray<PoolMemo>(&global.genArena, size);
-    p.memoMask = size - 1;
-    for (uint32_t i = 0; i < oldSize; i++)
-      if (old[i].key != nullptr) *memoSlot(old[i].key, old[i].kind) = old[i];
-  }
-  auto kindKey = reinterpret_cast<const void*>(static_cast<uintptr_t>(kind));
-  for (uint32_t at = static_cast<uint32_t>(hashPointers(key, kindKey)) & p.memoMask;; at = (at + 1) & p.memoMask) {
+static uint32_t memoHash(const void* key, uint32_t kind) {
+  uint64_t h = (reinterpret_cast<uintptr_t>(key) ^ kind) * 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+// The memo's slot of the key, or the free slot where it would go.
+static PoolMemo* memoSlot(const ConstantPool& p, const void* key, uint32_t kind) {
+  for (uint32_t at = memoHash(key, kind) & p.memoMask;; at = (at + 1) & p.memoMask) {
     PoolMemo* slot = &p.memo[at];
     if (slot->key == nullptr || (slot->key == key && slot->kind == kind)) return slot;
   }
+}
+
+// Room for one more key, at most half the slots taken.
+static void growMemo(ConstantPool& p) {
+  uint32_t size = p.memo == nullptr ? 64 : 2 * (p.memoMask + 1);
+  PoolMemo* old = p.memo;
+  uint32_t oldSize = old == nullptr ? 0 : p.memoMask + 1;
+  p.memo = arenaNewArray<PoolMemo>(&global.genArena, size);
+  p.memoMask = size - 1;
+  for (uint32_t i = 0; i < oldSize; i++)
+    if (old[i].key != nullptr) *memoSlot(p, old[i].key, old[i].kind) = old[i];
 }
 
 // The index `make` gives for the key the first time, from the memo after that. With dependency
@@ -372,10 +379,14 @@ static PoolMemo* memoSlot(const void* key, uint32_t kind) {
 template <class Make>
 static uint16_t memoized(const void* key, uint32_t kind, Make make) {
   if (global.dependencyOutput) return make();
-  if (PoolMemo* slot = memoSlot(key, kind); slot->key != nullptr) return static_cast<uint16_t>(slot->index);
+  ConstantPool& p = pool();
+  if (p.memo != nullptr)
+    if (PoolMemo* slot = memoSlot(p, key, kind); slot->key != nullptr) return static_cast<uint16_t>(slot->index);
   uint16_t index = make();
-  *memoSlot(key, kind) = PoolMemo{key, kind, index};
-  pool().memoCount++;
+  // `make` may have added keys of its own (a reference's class).
+  if (p.memo == nullptr || 2 * (p.memoCount + 1) > p.memoMask + 1) growMemo(p);
+  *memoSlot(p, key, kind) = PoolMemo{key, kind, index};
+  p.memoCount++;
   return index;
 }
 
