@@ -31,7 +31,8 @@ void addOutputChunk(OutputBuffer* buffer) {
   buffer->chunkCount++;
 }
 
-void putBytes(const uint8_t* bytes, int32_t count, OutputBuffer* buffer) {
+// The bytes that do not fit the current chunk: as many chunks as they fill.
+void putBytesAcross(const uint8_t* bytes, int32_t count, OutputBuffer* buffer) {
   while (count > 0) {
     if (buffer->free == 0) addOutputChunk(buffer);
     int32_t piece = count < buffer->free ? count : buffer->free;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 constexpr int32_t OUTPUT_CHUNK_SIZE = 1024;
 constexpr int32_t OUTPUT_CHUNK_PAYLOAD = 1020;
@@ -56,7 +57,17 @@ inline void putInt(uint32_t value, OutputBuffer* buffer) {
   putShort(value >> 16, buffer);
   putShort(value, buffer);
 }
-void putBytes(const uint8_t* bytes, int32_t count, OutputBuffer* buffer);
+// Bytes as they are: one copy while the current chunk has room, else a piece per chunk.
+void putBytesAcross(const uint8_t* bytes, int32_t count, OutputBuffer* buffer);
+inline void putBytes(const uint8_t* bytes, int32_t count, OutputBuffer* buffer) {
+  if (count <= 0) return;
+  if (count > buffer->free) {
+    putBytesAcross(bytes, count, buffer);
+    return;
+  }
+  std::memcpy(buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free), bytes, count);
+  buffer->free -= count;
+}
 
 // Bytes written so far.
 int32_t bufferLength(const OutputBuffer* buffer);
