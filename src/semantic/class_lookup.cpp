@@ -693,8 +693,17 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
 
 }  // namespace
 
+namespace {
+
+// Resolved, its binary name made: resolving it again would change nothing.
+bool isSettled(const ClassRef* ref) {
+  return ref->resolved != nullptr && ref->resolved->binaryName != nullptr;
+}
+
+}  // namespace
+
 void resolveRef(ClassRef* ref) {
-  if (ref == nullptr) return;
+  if (ref == nullptr || isSettled(ref)) return;
   if (ref->context == nullptr) {
     ref->context = global.ctx.enclosing;
     resolveClassRef(global.current, ref->context, ref);
@@ -775,8 +784,10 @@ bool isResolvedType(Type* type) {
   while (type != nullptr && type->kind == TK_ARRAY) type = type->element;
   if (type == nullptr) return false;
   if (type->kind != TK_CLASS) return true;
-  resolveRef(type->classRef);
-  return type->classRef != nullptr && type->classRef->resolved != nullptr;
+  ClassRef* ref = type->classRef;
+  if (ref == nullptr) return false;
+  if (!isSettled(ref)) resolveRef(ref);
+  return ref->resolved != nullptr;
 }
 
 bool namesMissingClass(Type* type) {
