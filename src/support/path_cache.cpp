@@ -367,6 +367,8 @@ bool forgetPathExists(const char* path) {
 }
 
 void clearPathCache() {
+  // Relative paths were taken as relative to it.
+  forgetCurrentDirectory();
   root.child = nullptr;
   children = ChildTable{};
 }

@@ -47,7 +47,8 @@ PathNode* makePathNode(PathNode* root, const char* path, int32_t length, const s
 PathNode* cachePathResult(PathNode* root, PathNode* node, const char* path, int32_t length,
                           const struct stat* status, bool exists);
 
-// The root loses all its children; called when the main arena that holds them is released.
+// The root loses all its children, and the current directory is asked for again; called when the
+// main arena that holds the nodes is released.
 void clearPathCache();
 // How many times statPath asked the host, and how many times a path was asked about, for tests.
 int64_t pathStatCount();
