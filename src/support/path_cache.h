@@ -38,7 +38,11 @@ bool isPathExistingCached(const char* path, int64_t* modified);
 // As isPathExistingCached, true only for a regular file: a directory, a FIFO or a device of that
 // name is nothing to read along a path. It takes the same one stat.
 bool isRegularFileCached(const char* path, int64_t* modified);
+// Makes the directory; true when it was made or a directory of the name is found there.
 bool makeDirectoryCached(const char* path);
+// Whether the cache knows, without asking the host, that the directory that would hold `path`
+// (its part before the last separator) is not there.
+bool isDirectoryKnownMissing(const char* path);
 bool forgetPathExists(const char* path);
 int32_t statPath(const char* path, struct stat* status);
 
