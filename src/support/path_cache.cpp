@@ -342,8 +342,18 @@ bool isRegularFileCached(const char* path, int64_t* modified) {
 
 bool makeDirectoryCached(const char* path) {
   bool made = makeDirectory(path) == 0;
-  if (!made && errno == EEXIST) return false;  // whatever is there keeps its cached state
   int32_t length = static_cast<int32_t>(std::strlen(path));
+  if (!made && errno == EEXIST) {
+    // A directory the cache thought missing (made meanwhile, or spelt otherwise on a file system
+    // that ignores case) is taken as it is; anything else there keeps its cached state.
+    struct stat status;
+    if (statPath(path, &status) != 0 || !isDirectoryMode(status.st_mode)) return false;
+    PathNode* node = cachePathResult(&root, findCachedPath(&root, path, length), path, length, &status, true);
+    node->modified = status.st_mtime;
+    node->mode = status.st_mode;
+    node->bits |= PATH_STAT;
+    return true;
+  }
   PathNode* node = findCachedPath(&root, path, length);
   if (made) {
     struct stat status{};
@@ -358,6 +368,14 @@ bool makeDirectoryCached(const char* path) {
   return made;
 }
 
+bool isDirectoryKnownMissing(const char* path) {
+  int32_t separator = lastSeparator(path, static_cast<int32_t>(std::strlen(path)));
+  if (separator <= 0) return false;
+  PathNode* node = findCachedPath(&root, path, separator);
+  if (node == nullptr) return listedParent(path, separator) != nullptr;
+  return (node->bits & (PATH_UNDETERMINED | PATH_EXISTS)) == 0;
+}
+
 bool forgetPathExists(const char* path) {
   if (path == nullptr) return false;
   PathNode* node = findCachedPath(&root, path, static_cast<int32_t>(std::strlen(path)));
@@ -367,6 +385,8 @@ bool forgetPathExists(const char* path) {
 }
 
 void clearPathCache() {
+  // Relative paths were taken as relative to it.
+  forgetCurrentDirectory();
   root.child = nullptr;
   children = ChildTable{};
 }

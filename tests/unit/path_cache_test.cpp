@@ -122,6 +122,34 @@ TEST_F(PathCacheTest, MadeDirectoryIsKnown) {
   EXPECT_FALSE(isPathExistingCached((root + "/none/made").c_str(), nullptr));
 }
 
+// A directory made behind the cache's back is taken when the cache would make it; a file of the
+// name is not.
+TEST_F(PathCacheTest, DirectoryMadeMeanwhileIsTaken) {
+  std::string late = root + "/late";
+  std::string file = root + "/dir/file.txt";
+  EXPECT_FALSE(isDirectory(late.c_str()));
+  EXPECT_TRUE(isDirectoryKnownMissing((late + "/A.class").c_str()));
+  std::filesystem::create_directory(late);
+  EXPECT_TRUE(makeDirectoryCached(late.c_str()));
+  EXPECT_TRUE(isDirectory(late.c_str()));
+  EXPECT_FALSE(isDirectoryKnownMissing((late + "/A.class").c_str()));
+  EXPECT_TRUE(isPathExistingCached(file.c_str(), nullptr));
+  EXPECT_FALSE(makeDirectoryCached(file.c_str()));
+  EXPECT_FALSE(isDirectory(file.c_str()));
+}
+
+// Known missing only from the cache's answers: a directory never asked about is not.
+TEST_F(PathCacheTest, DirectoryKnownMissingWithoutAStat) {
+  int64_t before = pathStatCount();
+  EXPECT_FALSE(isDirectoryKnownMissing((root + "/unasked/A.class").c_str()));
+  EXPECT_FALSE(isDirectoryKnownMissing("A.class"));
+  EXPECT_EQ(pathStatCount(), before);
+  EXPECT_FALSE(isDirectory((root + "/gone").c_str()));
+  EXPECT_TRUE(isDirectoryKnownMissing((root + "/gone/A.class").c_str()));
+  EXPECT_TRUE(isDirectory((root + "/dir").c_str()));
+  EXPECT_FALSE(isDirectoryKnownMissing((root + "/dir/A.class").c_str()));
+}
+
 // A directory on a path is listed at its first question, once: the listing answers for every name
 // in it, and for every name not in it without a stat.
 TEST_F(PathCacheTest, ADirectoryListedOnceAnswersForItsEntries) {
