@@ -301,6 +301,10 @@ Identifier* lookupAsciiName(const char* text, int32_t length, int32_t kind) {
       });
 }
 
+void reserveNames(uint32_t buckets) {
+  while (global.identifierBuckets < buckets) growIdentifierTable();
+}
+
 Identifier* enterName(const char* text, int32_t kind) {
   resetNameBuffer();
   appendNameCString(text);
