@@ -253,9 +253,6 @@ int64_t packageProbeCount() {
   return packageProbes;
 }
 
-bool isUnnamedPackage(const Package* package) {
-  return package == nullptr || package->name == nullptr || package->name->length == 0;
-}
 
 ClassDef* findClassInPackage(Package* package, Identifier* name, int32_t line, int32_t column) {
   if (name == nullptr || classIndex.size == 0) return nullptr;
