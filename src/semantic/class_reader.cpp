@@ -198,7 +198,7 @@ InternalName** internalNameBucket(const uint8_t* bytes, int32_t length) {
 }
 
 void growInternalNames() {
-  growArenaBuckets(&global.mainArena, &internalNames.buckets, &internalNames.size, 1024u, &InternalName::next,
+  growArenaBuckets(&global.mainArena, &internalNames.buckets, &internalNames.size, 2048u, &InternalName::next,
                    [](const InternalName* entry) {
                      return hashBytes(reinterpret_cast<const uint8_t*>(entry + 1), entry->length);
                    });
@@ -460,7 +460,8 @@ ParsedDescriptor* findParsedDescriptor(const uint8_t* bytes, int32_t length, uin
 ParsedDescriptor* keepParsedDescriptor(const uint8_t* bytes, int32_t length, uint32_t hash,
                                        const FrameStack<DescriptorSlot, 16>& slots) {
   if (parsedDescriptors.count >= parsedDescriptors.size)
-    growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 1024u,
+    // The first size holds the descriptors of the classes Object brings with it.
+    growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 8192u,
                      &ParsedDescriptor::next, [](const ParsedDescriptor* entry) { return entry->hash; });
   int32_t count = slots.size();
   // Every byte is written below.

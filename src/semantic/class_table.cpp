@@ -363,7 +363,7 @@ void initJavaLang() {
   if (objectClass != nullptr) return;
   // The classes that Object brings with it name some thousands of members: the name table takes
   // its size for them at once, not by doublings that move every name read before.
-  reserveNames(8192);
+  reserveNames(16384);
   javaLangPackage = getPackage(getPackage(nullptr, enterName("java", T_IDENTIFIER)), enterName("lang", T_IDENTIFIER));
   objectClass = findClass(javaLangPackage, "Object");
   // Nothing can be compiled without Object: said once, and the compile ends.

@@ -302,7 +302,19 @@ Identifier* lookupAsciiName(const char* text, int32_t length, int32_t kind) {
 }
 
 void reserveNames(uint32_t buckets) {
-  while (global.identifierBuckets < buckets) growIdentifierTable();
+  if (global.identifierBuckets >= buckets) return;
+  auto** grown = arenaNewArray<Identifier*>(&global.mainArena, buckets);
+  for (uint32_t i = 0; i < global.identifierBuckets; i++) {
+    for (Identifier* id = global.identifierTable[i]; id != nullptr;) {
+      Identifier* next = id->next;
+      Identifier** bucket = &grown[id->hash & (buckets - 1)];
+      id->next = *bucket;
+      *bucket = id;
+      id = next;
+    }
+  }
+  global.identifierTable = grown;
+  global.identifierBuckets = buckets;
 }
 
 Identifier* enterName(const char* text, int32_t kind) {

@@ -52,7 +52,8 @@ Identifier* lookupName(const uint16_t* characters, int32_t length, int32_t kind)
 // As lookupName for the characters of `length` ASCII bytes (each below 0x80), read in place.
 Identifier* lookupAsciiName(const char* bytes, int32_t length, int32_t kind);
 Identifier* enterName(const char* text, int32_t kind);
-// Grows the table to at least `buckets` buckets at once, for a step known to bring that many names.
+// Grows the table to `buckets` buckets (a power of two) at once, unless it has as many: for a step
+// known to bring that many names.
 void reserveNames(uint32_t buckets);
 // The bucket a name hashes to in the table as it stands.
 int32_t nameBucket(const uint16_t* characters, int32_t length);
