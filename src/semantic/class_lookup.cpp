@@ -364,42 +364,45 @@ char* makePath(const char* directory, const char* sourceFileName, Package* packa
 
 namespace {
 
-// Characters that every host codeset spells as the same bytes, which a name's conversion passes
+// Copies the name's characters as bytes; false when one of them is not plain: plain characters
+// are those that every host codeset spells as the same bytes, which a name's conversion passes
 // through as they stand.
-bool isPlainName(const Identifier* name) {
+bool copyPlainName(char* to, const Identifier* name) {
   const uint16_t* c = identifierChars(name);
-  for (int32_t i = 0; i < name->length; i++)
-    if (c[i] >= 0x80 || c[i] == '\\' || c[i] == '~') return false;
-  return true;
+  bool plain = true;
+  for (int32_t i = 0; i < name->length; i++) {
+    uint16_t character = c[i];
+    plain &= character < 0x80 && character != '\\' && character != '~';
+    to[i] = static_cast<char>(character);
+  }
+  return plain;
 }
 
 }  // namespace
 
 // A member's path is made for every class looked for in an archive: names of plain characters are
-// copied straight into it, from its end back; any other takes makePath's conversion.
+// copied straight into it, from its end back, and checked as they are copied; any other takes
+// makePath's conversion.
 char* zipEntryPath(Package* package, Identifier* name, const char* extension) {
   size_t extensionLength = name != nullptr && extension != nullptr ? std::strlen(extension) : 0;
   size_t length = (name != nullptr ? name->length : 0) + extensionLength;
-  bool plain = name == nullptr || isPlainName(name);
-  for (const Package* p = package; plain && !isUnnamedPackage(p); p = p->parent) {
-    plain = isPlainName(p->name);
-    length += p->name->length + 1;
-  }
-  if (!plain) return makePath(nullptr, nullptr, package, name, {.extension = extension});
+  for (const Package* p = package; !isUnnamedPackage(p); p = p->parent) length += p->name->length + 1;
   auto* path = static_cast<char*>(arenaAllocUncleared(&global.mainArena, length + 1));
   char* end = path + length;
   *end = '\0';
+  bool plain = true;
   if (name != nullptr) {
     end -= extensionLength;
     std::memcpy(end, extension, extensionLength);
     end -= name->length;
-    for (int32_t i = 0; i < name->length; i++) end[i] = static_cast<char>(identifierChars(name)[i]);
+    plain = copyPlainName(end, name);
   }
-  for (const Package* p = package; !isUnnamedPackage(p); p = p->parent) {
+  for (const Package* p = package; plain && !isUnnamedPackage(p); p = p->parent) {
     *--end = '/';
     end -= p->name->length;
-    for (int32_t i = 0; i < p->name->length; i++) end[i] = static_cast<char>(identifierChars(p->name)[i]);
+    plain = copyPlainName(end, p->name);
   }
+  if (!plain) return makePath(nullptr, nullptr, package, name, {.extension = extension});
   return path;
 }
 
@@ -457,7 +460,13 @@ void loadClassFile(ClassDef* cls, ZipFile* archive, const char* entry, int32_t l
   std::string shown;
   const char* path = cls->classFilePath;
   if (archive != nullptr) {
-    shown.append(archive->name).append("(").append(entry != nullptr ? entry : "").append(")");
+    size_t archiveLength = std::strlen(archive->name);
+    size_t entryLength = entry != nullptr ? std::strlen(entry) : 0;
+    shown.resize(archiveLength + entryLength + 2);
+    std::memcpy(&shown[0], archive->name, archiveLength);
+    shown[archiveLength] = '(';
+    if (entryLength > 0) std::memcpy(&shown[archiveLength + 1], entry, entryLength);
+    shown[archiveLength + entryLength + 1] = ')';
     path = shown.c_str();
   }
   // A stored member is read where it lies in the archive's mapping; anything else into a buffer of

@@ -198,7 +198,7 @@ InternalName** internalNameBucket(const uint8_t* bytes, int32_t length) {
 }
 
 void growInternalNames() {
-  growArenaBuckets(&global.mainArena, &internalNames.buckets, &internalNames.size, 1024u, &InternalName::next,
+  growArenaBuckets(&global.mainArena, &internalNames.buckets, &internalNames.size, 2048u, &InternalName::next,
                    [](const InternalName* entry) {
                      return hashBytes(reinterpret_cast<const uint8_t*>(entry + 1), entry->length);
                    });
@@ -226,11 +226,13 @@ int32_t cpMemberKind(uint32_t index) {
   return length >= 2 && bytes[0] == '<' && bytes[1] == 'i' ? MK_CONSTRUCTOR : MK_METHOD;
 }
 
-bool cpUtf8Equals(uint32_t index, const char* text) {
+// Whether the Utf8 entry holds the attribute name `text`.
+template <size_t N>
+bool cpUtf8Equals(uint32_t index, const char (&text)[N]) {
   const uint8_t* bytes;
   int32_t length;
-  return utf8Entry(index, &bytes, &length) && static_cast<size_t>(length) == std::strlen(text) &&
-         std::memcmp(bytes, text, length) == 0;
+  return utf8Entry(index, &bytes, &length) && length == static_cast<int32_t>(N - 1) &&
+         std::memcmp(bytes, text, N - 1) == 0;
 }
 
 // The package prefixes of internal names already read (java/lang), each with its package: a new
@@ -458,10 +460,13 @@ ParsedDescriptor* findParsedDescriptor(const uint8_t* bytes, int32_t length, uin
 ParsedDescriptor* keepParsedDescriptor(const uint8_t* bytes, int32_t length, uint32_t hash,
                                        const FrameStack<DescriptorSlot, 16>& slots) {
   if (parsedDescriptors.count >= parsedDescriptors.size)
-    growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 1024u,
+    // The first size holds the descriptors of the classes Object brings with it.
+    growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 8192u,
                      &ParsedDescriptor::next, [](const ParsedDescriptor* entry) { return entry->hash; });
   int32_t count = slots.size();
-  auto* entry = arenaNewWithTail<ParsedDescriptor>(&global.mainArena, sizeof(DescriptorSlot) * count + length);
+  // Every byte is written below.
+  auto* entry = static_cast<ParsedDescriptor*>(
+      arenaAllocUncleared(&global.mainArena, sizeof(ParsedDescriptor) + sizeof(DescriptorSlot) * count + length));
   ParsedDescriptor** bucket = parsedDescriptorBucket(hash);
   *entry = ParsedDescriptor{*bucket, hash, length, count};
   for (int32_t i = 0; i < count; i++) descriptorSlots(entry)[i] = slots[i];

@@ -253,9 +253,6 @@ int64_t packageProbeCount() {
   return packageProbes;
 }
 
-bool isUnnamedPackage(const Package* package) {
-  return package == nullptr || package->name == nullptr || package->name->length == 0;
-}
 
 ClassDef* findClassInPackage(Package* package, Identifier* name, int32_t line, int32_t column) {
   if (name == nullptr || classIndex.size == 0) return nullptr;
@@ -364,6 +361,9 @@ ClassDef* findClass(Package* package, const char* name) {
 
 void initJavaLang() {
   if (objectClass != nullptr) return;
+  // The classes that Object brings with it name some thousands of members: the name table takes
+  // its size for them at once, not by doublings that move every name read before.
+  reserveNames(16384);
   javaLangPackage = getPackage(getPackage(nullptr, enterName("java", T_IDENTIFIER)), enterName("lang", T_IDENTIFIER));
   objectClass = findClass(javaLangPackage, "Object");
   // Nothing can be compiled without Object: said once, and the compile ends.

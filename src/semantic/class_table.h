@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "semantic/class_records.h"
+#include "support/identifiers.h"
 
 struct Arena;
 struct ClassRef;
@@ -45,7 +46,10 @@ extern RuntimeMembers runtimeMembers;
 Package* getPackage(Package* parent, Identifier* name);
 // How many packages getPackage has compared, for tests that prove it does not walk.
 int64_t packageProbeCount();
-bool isUnnamedPackage(const Package* package);
+// Inline: every class looked for in an archive asks it of each package of its name.
+inline bool isUnnamedPackage(const Package* package) {
+  return package == nullptr || package->name == nullptr || package->name->length == 0;
+}
 // A source file declares the package: it exists, and so do its outer packages.
 void markSourcePackage(Package* package);
 // Appends the class to the package's list, unless the package has a class of its binary name

@@ -141,14 +141,17 @@ Type* newClassType(ClassRef* ref, Identifier* name, int32_t line, int32_t column
 }
 
 Member* newMemberOfKind(Arena* arena, int32_t kind) {
-  auto* m = arenaNew<Member>(arena);
+  // Cleared by a constant number of stores, not a call: class files make thousands.
+  auto* m = static_cast<Member*>(arenaAllocUncleared(arena, sizeof(Member)));
+  *m = Member{};
   m->kind = kind;
   m->slot = -1;
   return m;
 }
 
 Parameter* newParameter(Identifier* name, Type* type, uint16_t modifiers, int32_t line, int32_t column) {
-  auto* parameter = arenaNew<Parameter>(&global.mainArena);
+  auto* parameter = static_cast<Parameter*>(arenaAllocUncleared(&global.mainArena, sizeof(Parameter)));
+  *parameter = Parameter{};
   parameter->name = name;
   parameter->type = type;
   parameter->modifiers = modifiers;

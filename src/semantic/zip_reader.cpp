@@ -551,10 +551,20 @@ const char* zipEntryName(const ZipFile* archive, const ZipEntry* entry) {
 ZipEntry* zipFindEntry(ZipFile* archive, const char* name) {
   if (archive == nullptr || name == nullptr) return nullptr;
   auto length = static_cast<int32_t>(std::strlen(name));
-  if (archive->entrySlots == nullptr) return archive->sorted ? searchSorted(archive, name, length) : nullptr;
-  int32_t index = findRecord(archive, archive->entrySlots, archive->entrySlotMask, archive->entries,
-                             archive->entryCount, name, length);
-  return index >= 0 ? &archive->entries[index] : nullptr;
+  if (name == archive->lastName && archive->lastFound != nullptr &&
+      recordHasName(archive, *archive->lastFound, name, length))
+    return archive->lastFound;
+  ZipEntry* found;
+  if (archive->entrySlots == nullptr) {
+    found = archive->sorted ? searchSorted(archive, name, length) : nullptr;
+  } else {
+    int32_t index = findRecord(archive, archive->entrySlots, archive->entrySlotMask, archive->entries,
+                               archive->entryCount, name, length);
+    found = index >= 0 ? &archive->entries[index] : nullptr;
+  }
+  archive->lastName = name;
+  archive->lastFound = found;
+  return found;
 }
 
 int32_t zipLongestName(ZipFile* archive) {

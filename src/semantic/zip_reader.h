@@ -47,6 +47,10 @@ struct ZipFile {
   uint32_t entrySlotMask;
   int32_t* packageSlots;
   uint32_t packageSlotMask;
+  // The member the last lookup found and the name it was asked by: a class file is looked for,
+  // then read, by one name.
+  const char* lastName;
+  ZipEntry* lastFound;
 };
 
 ZipFile* zipOpen(const char* path);

@@ -108,6 +108,9 @@ inline Identifier* lookupShortAsciiName(const char* bytes, int32_t length) {
     return entry->id;
   return lookupAsciiNameForCache(bytes, length, entry, word0, word1);
 }
+// Grows the table to `buckets` buckets (a power of two) at once, unless it has as many: for a step
+// known to bring that many names.
+void reserveNames(uint32_t buckets);
 // The bucket a name hashes to in the table as it stands.
 int32_t nameBucket(const uint16_t* characters, int32_t length);
 // How many records lookups have compared with a name, for tests that prove a lookup does not walk.
