@@ -41,7 +41,7 @@ constexpr ByteClassTable makeByteClasses() {
     classes[c] = static_cast<uint8_t>((name ? BYTE_NAME : 0) | (blank ? BYTE_BLANK : 0) | (comment ? BYTE_COMMENT : 0) |
                                       (comment && !white && c != '@' ? BYTE_DOC_PLAIN : 0) |
                                       (endsName ? BYTE_ENDS_NAME : 0) | (inString ? BYTE_STRING : 0) |
-                                      (lineSpace ? BYTE_WHITE_SPACE : 0));
+                                      (lineSpace ? BYTE_WHITE_SPACE : 0) | (lineSpace || c == '/' ? BYTE_GAP : 0));
   }
   return table;
 }
@@ -589,6 +589,98 @@ void takeInPlace(int32_t start, int32_t end) {
 
 namespace {
 
+// The end of a line comment at p (its line break), or -1 where the token scan must take it: a
+// backslash may be an escaped line break, and the end of the text a warning.
+int32_t plainLineCommentEnd(const char* text, int32_t p, int32_t length) {
+  int32_t end = byteRunEnd(p + 2, BYTE_COMMENT);
+  while (end < length && text[end] == '*') end = byteRunEnd(end + 1, BYTE_COMMENT);
+  if (end >= length || (text[end] != '\n' && text[end] != '\r')) return -1;
+  return end;
+}
+
+// The end of a block comment at p, counting its line breaks into *line and *lineStart, or -1
+// (nothing counted) where the token scan must take it: an escape or a byte past ASCII, no end, or
+// a doc comment with an "@", whose scan notes its tags ("/**/" is an empty comment, no doc comment).
+int32_t plainBlockCommentEnd(const char* text, int32_t p, int32_t length, int32_t* line, int32_t* lineStart) {
+  bool doc = p + 2 < length && text[p + 2] == '*' && !(p + 3 < length && text[p + 3] == '/');
+  int32_t end = p + 2;
+  int32_t endLine = *line;
+  int32_t endLineStart = *lineStart;
+  for (;;) {
+    end = byteRunEnd(end, BYTE_COMMENT);
+    if (end >= length) return -1;
+    char c = text[end];
+    if (c == '*') {
+      end++;
+      if (end < length && text[end] == '/') break;
+    } else if (c == '\n' || c == '\r') {
+      end += c == '\r' && end + 1 < length && text[end + 1] == '\n' ? 2 : 1;
+      endLine++;
+      endLineStart = end;
+    } else {
+      return -1;
+    }
+  }
+  if (doc && std::memchr(text + p + 3, '@', end - (p + 3)) != nullptr) return -1;
+  *line = endLine;
+  *lineStart = endLineStart;
+  return end + 1;
+}
+
+// White space and comments straight from the text from `p`, which begins a run of them or a "/":
+// blanks, line breaks that stand there as CR and LF bytes (newLine's rule), and comments of plain
+// bytes; anything else, escaped breaks too, is left to the full scan. The scanner is left at the
+// place returned, which a comment still begins where the full scan must take it.
+int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
+  ScannerState& s = theScanner;
+  int32_t line = s.line;
+  int32_t lineStart = s.lineStart;
+  while (p < length) {
+    char b = text[p];
+    int32_t end = -1;
+    if (b == ' ' || b == '\t') {
+      end = byteRunEnd(p + 1, BYTE_BLANK);
+    } else if (b == '\n') {
+      line++;
+      lineStart = end = p + 1;
+    } else if (b == '\r') {
+      line++;
+      end = p + 1 < length && text[p + 1] == '\n' ? p + 2 : p + 1;
+      lineStart = end;
+    } else if (b == '/' && p + 1 < length && text[p + 1] == '/') {
+      end = plainLineCommentEnd(text, p, length);
+    } else if (b == '/' && p + 1 < length && text[p + 1] == '*' && !global.noI18n) {
+      // Under -noi18n a comment may be a mark, which the full scan reads.
+      end = plainBlockCommentEnd(text, p, length, &line, &lineStart);
+    }
+    if (end < 0) break;
+    p = end;
+  }
+  s.line = line;
+  s.lineStart = lineStart;
+  s.position = p;
+  theInput.lastCharBytes = 1;
+  return p;
+}
+
+// Between most tokens stands one blank or nothing, taken here; longer runs, line breaks and
+// comments take the loop above.
+inline int32_t skipSpaceInPlace(const char* text, int32_t length, int32_t p) {
+  int32_t start = p;
+  if (p < length && text[p] == ' ') p++;
+  if (p < length && (byteClasses.classes[static_cast<unsigned char>(text[p])] & BYTE_GAP) != 0)
+    return skipGapInPlace(text, length, p);
+  if (p != start) {
+    theScanner.position = p;
+    theInput.lastCharBytes = 1;
+  }
+  return p;
+}
+
+}  // namespace
+
+namespace {
+
 // An operator's token from its bytes at `p`, the first of them one of = ! + - * % ^ & | < > /;
 // the length taken goes to *length. 0 when the scan must read on as characters: a byte it looks
 // at may be an escape or a multibyte character, or "/" begins a comment.
@@ -673,38 +765,7 @@ int32_t scanToken() {
   if (theInput.pendingCount != 0) return scanTokenSlow();
   const char* text = s.text;
   const int32_t length = s.length;
-  int32_t p = s.position;
-  // White space straight from the text: blanks, and line breaks that stand there as CR and LF
-  // bytes (newLine's rule); anything else, escaped breaks too, is left to the full scan. Between
-  // most tokens stands one blank or nothing, taken first; longer runs and line breaks take the loop.
-  if (p < length && text[p] == ' ') {
-    p++;
-    s.position = p;
-    theInput.lastCharBytes = 1;
-  }
-  if (p < length && (byteClasses.classes[static_cast<unsigned char>(text[p])] & BYTE_WHITE_SPACE) != 0) {
-    int32_t line = s.line;
-    int32_t lineStart = s.lineStart;
-    while (p < length) {
-      char b = text[p];
-      if (b == ' ' || b == '\t') {
-        p = byteRunEnd(p + 1, BYTE_BLANK);
-      } else if (b == '\n') {
-        line++;
-        lineStart = ++p;
-      } else if (b == '\r') {
-        line++;
-        if (++p < length && text[p] == '\n') p++;
-        lineStart = p;
-      } else {
-        break;
-      }
-    }
-    s.position = p;
-    s.line = line;
-    s.lineStart = lineStart;
-    theInput.lastCharBytes = 1;
-  }
+  int32_t p = skipSpaceInPlace(text, length, s.position);
   if (p >= length) return scanTokenSlow();
   auto b = static_cast<unsigned char>(text[p]);
   int32_t end = p + 1;
@@ -716,13 +777,16 @@ int32_t scanToken() {
     // A scan that collects no names makes no keywords either.
     return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
   }
-  if (b >= '1' && b <= '9' && s.collectNames) {
-    // A decimal int of up to nine digits, which no overflow check can refuse, ended by a byte
-    // that neither continues a number nor may be an escape.
+  if (isAsciiDigit(b) && s.collectNames) {
+    // A decimal int of up to nine digits, which no overflow check can refuse, or a lone 0, ended
+    // by a byte that neither continues a number nor may be an escape.
     int64_t value = b - '0';
-    while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
-    // A tenth digit continues the number, and the full scan takes it.
-    if (end >= length || continuesDecimal(static_cast<unsigned char>(text[end]))) return scanTokenSlow();
+    if (b != '0')
+      while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
+    // A tenth digit continues the number, as a digit, "x" or "X" does a 0, and the full scan takes it.
+    if (end >= length || continuesDecimal(static_cast<unsigned char>(text[end])) ||
+        (b == '0' && (text[end] | 0x20) == 'x'))
+      return scanTokenSlow();
     resetNameBuffer();
     t.integerValue = value;
     t.literalType = T_INT;
@@ -954,47 +1018,6 @@ int32_t plainLiteralEnd(const char* text, int32_t p, int32_t length) {
     i++;
   }
   return -1;
-}
-
-// The end of a line comment at p (its line break), or -1 where the token scan must take it: a
-// backslash may be an escaped line break, and the end of the text a warning.
-int32_t plainLineCommentEnd(const char* text, int32_t p, int32_t length) {
-  int32_t end = p + 2;
-  while (end < length) {
-    auto c = static_cast<unsigned char>(text[end]);
-    if (c == '\n' || c == '\r' || c == '\\' || c >= 0x80) break;
-    end++;
-  }
-  if (end >= length || (text[end] != '\n' && text[end] != '\r')) return -1;
-  return end;
-}
-
-// The end of a block comment at p, counting its line breaks into *line and *lineStart, or -1
-// (nothing counted) where the token scan must take it: "/**/" is an empty comment, any other "/**"
-// a doc comment, whose scan notes its tags; an escape or a byte past ASCII, or no end.
-int32_t plainBlockCommentEnd(const char* text, int32_t p, int32_t length, int32_t* line, int32_t* lineStart) {
-  if (p + 2 < length && text[p + 2] == '*' && !(p + 3 < length && text[p + 3] == '/')) return -1;
-  int32_t end = p + 2;
-  int32_t endLine = *line;
-  int32_t endLineStart = *lineStart;
-  for (;;) {
-    while (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_COMMENT) != 0) end++;
-    if (end >= length) return -1;
-    char c = text[end];
-    if (c == '*') {
-      end++;
-      if (end < length && text[end] == '/') break;
-    } else if (c == '\n' || c == '\r') {
-      end += c == '\r' && end + 1 < length && text[end + 1] == '\n' ? 2 : 1;
-      endLine++;
-      endLineStart = end;
-    } else {
-      return -1;
-    }
-  }
-  *line = endLine;
-  *lineStart = endLineStart;
-  return end + 1;
 }
 
 }  // namespace

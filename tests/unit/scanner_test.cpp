@@ -199,6 +199,16 @@ TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
       {"f(g[0],{1});", {"f@0:0", "(@0:1", "g@0:2", "[@0:3", "0@0:4", "]@0:5", ",@0:6", "{@0:7", "1@0:8", "}@0:9", ")@0:10", ";@0:11"}},
       {"a \t\r\n  b\n\n\t c", {"a@0:0", "b@1:2", "c@3:2"}},
       {"q\xc3\xa9 r", {"q\xc3\xa9@0:0", "r@0:4"}},
+      // Comments of plain bytes are passed over in place; others, as escapes may end them, are not.
+      {"a /* x } */ b // c\n d", {"a@0:0", "b@0:12", "d@1:1"}},
+      {"/** doc */x/** @see y */z", {"x@0:10", "z@0:24"}},
+      {"/**/x/***/y", {"x@0:4", "y@0:10"}},
+      {"a /* one\r\n two\r */ b", {"a@0:0", "b@2:4"}},
+      {"a // \\u000a b\n c", {"a@0:0", "b@0:12", "c@1:1"}},
+      {"a /* \\u002a/ b", {"a@0:0", "b@0:13"}},
+      {"a/*\xc3\xa9*/b", {"a@0:0", "b@0:7"}},
+      {"x // no line end", {"x@0:0"}},
+      {"0;0)0x1 00 0L 0.5", {"0@0:0", ";@0:1", "0@0:2", ")@0:3", "1@0:4", "0@0:8", "0L@0:11", "<floating>@0:14"}},
   };
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   int32_t savedCharBytes = global.maxCharBytes;
@@ -353,6 +363,9 @@ TEST_F(ScannerTest, BodiesSkippedInPlaceEndAsTheTokenScanEnds) {
       {"a + (b) } tail", T_RPAREN},
       {"a [ ) ] + b ) tail", T_RPAREN},
       {"// the end", T_RBRACE},
+      {"/** no tag } */ x; } tail", T_RBRACE},
+      {"// \\u000a } tail", T_RBRACE},
+      {"/* \\u002a/ } */ } tail", T_RBRACE},
   };
   struct End {
     int32_t kind, line, column, start, position, lineStart, pushedBack, parentheses, deprecated, docDeprecated, reports;
