@@ -589,6 +589,50 @@ void takeInPlace(int32_t start, int32_t end) {
 
 namespace {
 
+// A byte after a token that the token's scan may read on into: a backslash (a Unicode escape may
+// continue the token) or a byte of a multibyte character.
+bool mayContinueToken(const char* text, int32_t at, int32_t length) {
+  if (at >= length) return false;
+  auto b = static_cast<unsigned char>(text[at]);
+  return b == '\\' || b >= 0x80;
+}
+
+// The end of a number that starts at `p` (a digit, or a point before one), as scanNumber takes it;
+// -1 for one that it would report or that goes on past plain bytes.
+int32_t plainNumberEnd(const char* text, int32_t p, int32_t length) {
+  auto at = [&](int32_t i) { return i < length ? static_cast<unsigned char>(text[i]) : 0; };
+  bool floating = false;
+  if (at(p) == '0' && (at(p + 1) | 0x20) == 'x') {
+    p += 2;
+    if (!isHexDigit(at(p))) return -1;
+    while (isHexDigit(at(p))) p++;
+    if (at(p) == '.') return -1;
+  } else {
+    for (;; p++) {
+      if (at(p) == '.') {
+        floating = true;
+      } else if (!isAsciiDigit(at(p))) {
+        break;
+      }
+    }
+    int32_t c = at(p) | 0x20;
+    if (c == 'e' || c == 'd' || c == 'f') floating = true;
+    if (floating) {
+      if (c == 'e') {
+        p++;
+        if (at(p) == '+' || at(p) == '-') p++;
+        if (!isAsciiDigit(at(p))) return -1;
+        while (isAsciiDigit(at(p))) p++;
+        c = at(p) | 0x20;
+      }
+      if (c == 'f' || c == 'd') p++;
+      return mayContinueToken(text, p, length) ? -1 : p;
+    }
+  }
+  if ((at(p) | 0x20) == 'l') p++;
+  return mayContinueToken(text, p, length) ? -1 : p;
+}
+
 // The end of a line comment at p (its line break), or -1 where the token scan must take it: a
 // backslash may be an escaped line break, and the end of the text a warning.
 int32_t plainLineCommentEnd(const char* text, int32_t p, int32_t length) {
@@ -777,20 +821,29 @@ int32_t scanToken() {
     // A scan that collects no names makes no keywords either.
     return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
   }
-  if (isAsciiDigit(b) && s.collectNames) {
-    // A decimal int of up to nine digits, which no overflow check can refuse, or a lone 0, ended
-    // by a byte that neither continues a number nor may be an escape.
-    int64_t value = b - '0';
-    if (b != '0')
-      while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
-    // A tenth digit continues the number, as a digit, "x" or "X" does a 0, and the full scan takes it.
-    if (end >= length || continuesDecimal(static_cast<unsigned char>(text[end])) ||
-        (b == '0' && (text[end] | 0x20) == 'x'))
-      return scanTokenSlow();
-    resetNameBuffer();
-    t.integerValue = value;
-    t.literalType = T_INT;
-    return finishInPlace(p, end, T_INTEGER);
+  if ((isAsciiDigit(b) || (b == '.' && end < length && isAsciiDigit(text[end]))) && s.collectNames) {
+    if (b != '.') {
+      // A decimal int of up to nine digits, which no overflow check can refuse, or a lone 0, ended
+      // by a byte that neither continues a number nor may be an escape.
+      int64_t value = b - '0';
+      if (b != '0')
+        while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
+      if (end < length && !continuesDecimal(static_cast<unsigned char>(text[end])) &&
+          !(b == '0' && (text[end] | 0x20) == 'x')) {
+        resetNameBuffer();
+        t.integerValue = value;
+        t.literalType = T_INT;
+        return finishInPlace(p, end, T_INTEGER);
+      }
+    }
+    // Any other number of plain bytes, converted as the full scan converts it; a conversion's
+    // report stands at the token.
+    end = plainNumberEnd(text, p, length);
+    if (end < 0) return scanTokenSlow();
+    t.line = s.line;
+    t.column = p - s.lineStart;
+    t.start = p;
+    return finishInPlace(p, end, numberInPlace(text + p, end - p));
   }
   if (b == '.') {
     if (p + 1 >= length || !plainNonDigit(static_cast<unsigned char>(text[p + 1]))) return scanTokenSlow();
@@ -943,50 +996,6 @@ constexpr std::array<bool, 128> makeOperatorBytes() {
 }
 
 constexpr std::array<bool, 128> operatorBytes = makeOperatorBytes();
-
-// A byte after a token that the token's scan may read on into: a backslash (a Unicode escape may
-// continue the token) or a byte of a multibyte character.
-bool mayContinueToken(const char* text, int32_t at, int32_t length) {
-  if (at >= length) return false;
-  auto b = static_cast<unsigned char>(text[at]);
-  return b == '\\' || b >= 0x80;
-}
-
-// The end of a number that starts at `p` (a digit, or a point before one), as scanNumber takes it;
-// -1 for one that it would report or that goes on past plain bytes.
-int32_t plainNumberEnd(const char* text, int32_t p, int32_t length) {
-  auto at = [&](int32_t i) { return i < length ? static_cast<unsigned char>(text[i]) : 0; };
-  bool floating = false;
-  if (at(p) == '0' && (at(p + 1) | 0x20) == 'x') {
-    p += 2;
-    if (!isHexDigit(at(p))) return -1;
-    while (isHexDigit(at(p))) p++;
-    if (at(p) == '.') return -1;
-  } else {
-    for (;; p++) {
-      if (at(p) == '.') {
-        floating = true;
-      } else if (!isAsciiDigit(at(p))) {
-        break;
-      }
-    }
-    int32_t c = at(p) | 0x20;
-    if (c == 'e' || c == 'd' || c == 'f') floating = true;
-    if (floating) {
-      if (c == 'e') {
-        p++;
-        if (at(p) == '+' || at(p) == '-') p++;
-        if (!isAsciiDigit(at(p))) return -1;
-        while (isAsciiDigit(at(p))) p++;
-        c = at(p) | 0x20;
-      }
-      if (c == 'f' || c == 'd') p++;
-      return mayContinueToken(text, p, length) ? -1 : p;
-    }
-  }
-  if ((at(p) | 0x20) == 'l') p++;
-  return mayContinueToken(text, p, length) ? -1 : p;
-}
 
 // The end of a string or character literal whose quote is at `p`, when every character between the
 // quotes stands for itself or is a plain escape; -1 otherwise (a line break, a Unicode escape, an

@@ -162,6 +162,12 @@ TEST_F(ScannerTest, LiteralValues) {
        static_cast<uint64_t>(doubleBitsAsLong(floatBitsToDouble(0x3F800001)))},
       {"4.9e-324", T_FLOATING, T_DOUBLE, 0, 1},
       {"0e-400", T_FLOATING, T_DOUBLE, 0, 0},
+      {"0x1fL", T_INTEGER, T_LONG, 31, 0},
+      {"017L", T_INTEGER, T_LONG, 15, 0},
+      {".5", T_FLOATING, T_DOUBLE, 0, static_cast<uint64_t>(doubleBitsAsLong(0.5))},
+      {"00.5D", T_FLOATING, T_DOUBLE, 0, static_cast<uint64_t>(doubleBitsAsLong(0.5))},
+      {"1E+2", T_FLOATING, T_DOUBLE, 0, static_cast<uint64_t>(doubleBitsAsLong(100.0))},
+      {"1e5F", T_FLOATING, T_FLOAT, 0, static_cast<uint64_t>(doubleBitsAsLong(100000.0))},
   };
   for (const Case& c : cases) {
     setScanString(c.text);
