@@ -671,6 +671,32 @@ int32_t plainBlockCommentEnd(const char* text, int32_t p, int32_t length, int32_
   return end + 1;
 }
 
+// The end of a comment or a "/" operator at p, or -1 where the token scan must take it; the
+// comment's line breaks are counted into *line and *lineStart.
+int32_t slashEnd(const char* text, int32_t p, int32_t length, int32_t* line, int32_t* lineStart, bool* divides) {
+  if (p + 1 >= length) return -1;
+  if (text[p + 1] == '/') return plainLineCommentEnd(text, p, length);
+  if (text[p + 1] == '*') return plainBlockCommentEnd(text, p, length, line, lineStart);
+  *divides = true;
+  return mayContinueToken(text, p + 1, length) ? -1 : p + 1;
+}
+
+// The last group of a skip closed at `at`, where the scanner stands past it: its closer is the
+// current token, as the token scan leaves it, save that the end before it stays the one before
+// the skip (the closer is no token of a scan).
+bool closeInPlace(int32_t at, int32_t kind) {
+  ScannerState& s = theScanner;
+  takeInPlace(at, at + 1);
+  int32_t previousLine = s.previousEndLine;
+  int32_t previousColumn = s.previousEndColumn;
+  uint8_t previousCutShort = s.previousCutShort;
+  finish(kind);
+  s.previousEndLine = previousLine;
+  s.previousEndColumn = previousColumn;
+  s.previousCutShort = previousCutShort;
+  return true;
+}
+
 // White space and comments straight from the text from `p`, which begins a run of them or a "/":
 // blanks, line breaks that stand there as CR and LF bytes (newLine's rule), and comments of plain
 // bytes; anything else, escaped breaks too, is left to the full scan. The scanner is left at the
@@ -997,6 +1023,42 @@ constexpr std::array<bool, 128> makeOperatorBytes() {
 
 constexpr std::array<bool, 128> operatorBytes = makeOperatorBytes();
 
+// What the skip below does at a byte: one table lookup and one jump in place of a chain of tests.
+enum SkipAction : uint8_t {
+  SKIP_STOP,  // anything the token scan must take: a backslash, a byte past ASCII, "@", "#" ...
+  SKIP_BLANK,
+  SKIP_LINE_BREAK,
+  SKIP_NAME,
+  SKIP_DIGIT,
+  SKIP_POINT,
+  SKIP_QUOTE,
+  SKIP_SLASH,
+  SKIP_OPERATOR,
+  SKIP_OPENER,
+  SKIP_CLOSER,
+};
+
+constexpr std::array<uint8_t, 256> makeSkipActions() {
+  std::array<uint8_t, 256> actions{};
+  for (int c = 0; c < 0x80; c++) {
+    uint8_t action = SKIP_STOP;
+    if (c == ' ' || c == '\t') action = SKIP_BLANK;
+    else if (c == '\n' || c == '\r') action = SKIP_LINE_BREAK;
+    else if (c >= '0' && c <= '9') action = SKIP_DIGIT;
+    else if ((byteClasses.classes[c] & BYTE_NAME) != 0) action = SKIP_NAME;
+    else if (c == '.') action = SKIP_POINT;
+    else if (c == '"' || c == '\'') action = SKIP_QUOTE;
+    else if (c == '/') action = SKIP_SLASH;
+    else if (operatorBytes[c]) action = SKIP_OPERATOR;
+    else if (c == '{' || c == '(' || c == '[') action = SKIP_OPENER;
+    else if (c == '}' || c == ')' || c == ']') action = SKIP_CLOSER;
+    actions[c] = action;
+  }
+  return actions;
+}
+
+constexpr std::array<uint8_t, 256> skipActions = makeSkipActions();
+
 // The end of a string or character literal whose quote is at `p`, when every character between the
 // quotes stands for itself or is a plain escape; -1 otherwise (a line break, a Unicode escape, an
 // octal escape past its digits is fine, anything odd is the literal scan's to report).
@@ -1065,86 +1127,87 @@ bool skipGroupsInPlace(CloserStack* closers) {
   };
   while (p < length) {
     auto b = static_cast<unsigned char>(text[p]);
-    if (b == ' ' || b == '\t') {
-      // A longer run (indentation) at a time.
-      if (++p < length && (text[p] == ' ' || text[p] == '\t')) p = byteRunEnd(p, BYTE_BLANK);
-    } else if (b == '\n' || b == '\r') {
-      p += b == '\r' && p + 1 < length && text[p + 1] == '\n' ? 2 : 1;
-      line++;
-      lineStart = p;
-    } else if (b < 0x80 && (byteClasses.classes[b] & BYTE_NAME) != 0 && !isAsciiDigit(b)) {
-      int32_t end = byteRunEnd(p + 1, BYTE_NAME);
-      if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
-        return stop(p);
-      p = end;
-      took(p);
-    } else if (isAsciiDigit(b) || (b == '.' && p + 1 < length && isAsciiDigit(text[p + 1]))) {
-      int32_t end = plainNumberEnd(text, p, length);
-      if (end < 0) return stop(p);
-      p = end;
-      took(p);
-    } else if (b == '.') {
-      if (mayContinueToken(text, p + 1, length)) return stop(p);
-      took(++p);
-    } else if (b == '"' || b == '\'') {
-      int32_t end = plainLiteralEnd(text, p, length);
-      if (end < 0) return stop(p);
-      p = end;
-      took(p);
-    } else if (b == '/') {
-      if (p + 1 >= length) return stop(p);
-      char next = text[p + 1];
-      if (next == '/') {
-        int32_t end = plainLineCommentEnd(text, p, length);
-        if (end < 0) return stop(p);
+    switch (skipActions[b]) {
+      case SKIP_BLANK:
+        // A longer run (indentation) at a time.
+        if (++p < length && (text[p] == ' ' || text[p] == '\t')) p = byteRunEnd(p, BYTE_BLANK);
+        break;
+      case SKIP_LINE_BREAK:
+        p += b == '\r' && p + 1 < length && text[p + 1] == '\n' ? 2 : 1;
+        line++;
+        lineStart = p;
+        break;
+      case SKIP_NAME: {
+        int32_t end = byteRunEnd(p + 1, BYTE_NAME);
+        if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
+          return stop(p);
         p = end;
-      } else if (next == '*') {
-        int32_t end = plainBlockCommentEnd(text, p, length, &line, &lineStart);
-        if (end < 0) return stop(p);
-        p = end;
-      } else {
-        if (mayContinueToken(text, p + 1, length)) return stop(p);
-        took(++p);
+        took(p);
+        break;
       }
-    } else if (b < 0x80 && operatorBytes[b]) {
-      int32_t end = p + 1;
-      while (end < length && static_cast<unsigned char>(text[end]) < 0x80 && operatorBytes[static_cast<unsigned char>(text[end])])
-        end++;
-      if (mayContinueToken(text, end, length)) return stop(p);
-      p = end;
-      took(p);
-    } else if (b == '{' || b == '(' || b == '[') {
-      closers->push(b == '{' ? T_RBRACE : b == '(' ? T_RPAREN : T_RBRACKET);
-      if (b == '(') parentheses++;
-      took(++p);
-    } else if (b == '}' || b == ')' || b == ']') {
-      int32_t kind = b == '}' ? T_RBRACE : b == ')' ? T_RPAREN : T_RBRACKET;
-      // A brace closes the parentheses and brackets open inside its braces too; one that finds no
-      // braces open is the token scan's to put back.
-      if (kind == T_RBRACE) {
-        while (closers->top() != T_RBRACE && closers->size() > 1) closers->pop();
-        if (closers->top() != T_RBRACE) return stop(p);
-      }
-      if (b == ')') parentheses--;
-      if (closers->top() == kind) {
-        closers->pop();
-        if (closers->empty()) {
-          stop(p + 1);
-          takeInPlace(p, p + 1);
-          // The closer is no token of a scan: the end before it stays the one before the skip.
-          int32_t previousLine = s.previousEndLine;
-          int32_t previousColumn = s.previousEndColumn;
-          uint8_t previousCutShort = s.previousCutShort;
-          finish(kind);
-          s.previousEndLine = previousLine;
-          s.previousEndColumn = previousColumn;
-          s.previousCutShort = previousCutShort;
-          return true;
+      case SKIP_POINT:
+        if (p + 1 >= length || !isAsciiDigit(text[p + 1])) {
+          if (mayContinueToken(text, p + 1, length)) return stop(p);
+          took(++p);
+          break;
         }
+        [[fallthrough]];  // a number
+      case SKIP_DIGIT: {
+        int32_t end = plainNumberEnd(text, p, length);
+        if (end < 0) return stop(p);
+        p = end;
+        took(p);
+        break;
       }
-      took(++p);
-    } else {
-      return stop(p);
+      case SKIP_QUOTE: {
+        int32_t end = plainLiteralEnd(text, p, length);
+        if (end < 0) return stop(p);
+        p = end;
+        took(p);
+        break;
+      }
+      case SKIP_SLASH: {
+        bool divides = false;
+        int32_t end = slashEnd(text, p, length, &line, &lineStart, &divides);
+        if (end < 0) return stop(p);
+        p = end;
+        if (divides) took(p);
+        break;
+      }
+      case SKIP_OPERATOR: {
+        int32_t end = p + 1;
+        while (end < length && skipActions[static_cast<unsigned char>(text[end])] == SKIP_OPERATOR) end++;
+        if (mayContinueToken(text, end, length)) return stop(p);
+        p = end;
+        took(p);
+        break;
+      }
+      case SKIP_OPENER:
+        closers->push(b == '{' ? T_RBRACE : b == '(' ? T_RPAREN : T_RBRACKET);
+        if (b == '(') parentheses++;
+        took(++p);
+        break;
+      case SKIP_CLOSER: {
+        int32_t kind = b == '}' ? T_RBRACE : b == ')' ? T_RPAREN : T_RBRACKET;
+        // A brace closes the parentheses and brackets open inside its braces too; one that finds no
+        // braces open is the token scan's to put back.
+        if (kind == T_RBRACE) {
+          while (closers->top() != T_RBRACE && closers->size() > 1) closers->pop();
+          if (closers->top() != T_RBRACE) return stop(p);
+        }
+        if (b == ')') parentheses--;
+        if (closers->top() == kind) {
+          closers->pop();
+          if (closers->empty()) {
+            stop(p + 1);
+            return closeInPlace(p, kind);
+          }
+        }
+        took(++p);
+        break;
+      }
+      default:
+        return stop(p);
     }
   }
   return stop(p);
