@@ -49,6 +49,7 @@ enum : uint8_t {
   BYTE_ENDS_NAME = 16,  // can be no part of a name: white space, an operator, a separator, a quote
   BYTE_STRING = 32,     // stands for itself in a string literal: not a quote, CR or LF
   BYTE_WHITE_SPACE = 64,  // a blank, a tab, CR or LF: white space the scanner skips in place
+  BYTE_GAP = 128,         // as BYTE_WHITE_SPACE, or a "/" that may begin a comment
 };
 
 struct ByteClassTable {
@@ -58,24 +59,11 @@ struct ByteClassTable {
 extern const ByteClassTable byteClasses;
 
 // The end of the run of bytes of the class from the position: never past the text's length.
-// Blanks (indentation), comment text and names are looked at sixteen bytes at a time: a name's end
-// is found without a branch per byte, whose last one the length of each name would mispredict.
+// Blanks (indentation) and comment text come in long runs, which are looked at sixteen bytes at
+// a time.
 inline int32_t byteRunEnd(int32_t position, uint8_t byteClass) {
   const auto* text = reinterpret_cast<const unsigned char*>(theScanner.text);
   int32_t length = theScanner.length;
-  if (byteClass == BYTE_NAME) {
-    for (; position + 16 <= length; position += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
-      // A range test as one signed comparison: the range's first byte is moved to -128.
-      __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-      __m128i letters = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(0x80 - 'a')), _mm_set1_epi8(-128 + 26));
-      __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10));
-      __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
-      __m128i name = _mm_or_si128(_mm_or_si128(letters, digits), marks);
-      uint32_t stops = ~static_cast<uint32_t>(_mm_movemask_epi8(name)) & 0xFFFF;
-      if (stops != 0) return position + __builtin_ctz(stops);
-    }
-  }
   if (byteClass == BYTE_BLANK || byteClass == BYTE_COMMENT) {
     for (; position + 16 <= length; position += 16) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
