@@ -715,19 +715,17 @@ AssignSets* newUnclearedSets(int32_t count) {
 
 // Whether the expression reads the variable by its simple name.
 bool readsVariable(ExprNode* tree, const Member* v) {
+  if (tree == nullptr) return false;
   FrameStack<ExprNode*, 16> pending;
   pending.push(tree);
   while (!pending.empty()) {
     ExprNode* e = pending.top();
     pending.pop();
-    if (e == nullptr) continue;
     if (e->op == O_ID && e->member == v) return true;
-    pending.push(e->left);
-    pending.push(e->right);
-    pending.push(e->third);
-    pending.push(e->list);
-    pending.push(e->savedQualifier);
-    for (ArrayDimension* d = e->dimensions; d != nullptr; d = d->next) pending.push(d->size);
+    for (ExprNode* child : {e->left, e->right, e->third, e->list, e->savedQualifier})
+      if (child != nullptr) pending.push(child);
+    for (ArrayDimension* d = e->dimensions; d != nullptr; d = d->next)
+      if (d->size != nullptr) pending.push(d->size);
   }
   return false;
 }
