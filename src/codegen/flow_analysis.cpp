@@ -89,9 +89,17 @@ bool isDeadEnd(const StmtNode* s, uint32_t reached) {
   }
 }
 
+bool markReachable(StmtNode* s, StmtNode*) {
+  if (s == nullptr || isReachable(s)) return true;
+  s->flags |= STMT_REACHABLE;
+  return false;
+}
+
 // A walk reads the reachability that its mode stands for: a walk by the language's rules, after
 // the first, the language's marks as well as the running code's; a walk that follows no
 // conditions, none.
+// `Marks`: the visitor is markReachable, called directly.
+template <bool Marks>
 class FlowWalk {
  public:
   FlowWalk(StmtNode* stop, const FlowVisitor* visitor, FollowMode mode)
@@ -195,7 +203,7 @@ class FlowWalk {
   void walkFrom(StmtNode* s, StmtNode* from, int32_t level) {
     for (; s != nullptr; s = s->next) {
       traceStep(s, from);
-      if (visitor_->visit(s, from)) {
+      if (Marks ? markReachable(s, from) : visitor_->visit(s, from)) {
         finish(level, "Processor function returned TRUE");
         return;
       }
@@ -238,8 +246,17 @@ class FlowWalk {
           work_.push(Pending{PENDING_HANDLERS, s, nullptr, nullptr, level, nullptr});
           if (s->next != nullptr) walkNested(s, s->next, level);
           return;
-        default:
+        case ST_THROW:
+        case ST_RETURN_FINISH:
           break;
+        default:
+          // No dead end (isDeadEnd): step 3 in short.
+          if (s == stop_) {
+            finish(level, "last statement reached");
+            return;
+          }
+          from = s;
+          continue;
       }
       if (!stepOn(s, &from, level)) return;
     }
@@ -296,12 +313,6 @@ class FlowWalk {
   FrameStack<Pending, 32> work_;
 };
 
-bool markReachable(StmtNode* s, StmtNode*) {
-  if (s == nullptr || isReachable(s)) return true;
-  s->flags |= STMT_REACHABLE;
-  return false;
-}
-
 // A test whose constant the two walks read differently: one of a constant expression that
 // is no loop's.
 bool readsConstantApart(const StmtNode* s) {
@@ -352,15 +363,27 @@ void resetTraceNumbers() {
 
 void walkStatementFlow(StmtNode* from, StmtNode* first, StmtNode* stop, const FlowVisitor* visitor, FollowMode mode) {
   if (first == nullptr) return;
-  FlowWalk walk(stop, visitor, mode);
-  walk.push(Pending{PENDING_WALK, first, from, nullptr, 1, nullptr});
-  walk.run();
+  if (visitor->visit == markReachable) {
+    FlowWalk<true> walk(stop, visitor, mode);
+    walk.push(Pending{PENDING_WALK, first, from, nullptr, 1, nullptr});
+    walk.run();
+  } else {
+    FlowWalk<false> walk(stop, visitor, mode);
+    walk.push(Pending{PENDING_WALK, first, from, nullptr, 1, nullptr});
+    walk.run();
+  }
 }
 
 void walkHandlers(StmtNode* tryStatement, const FlowVisitor* visitor, FollowMode mode) {
-  FlowWalk walk(nullptr, visitor, mode);
-  walk.pushHandlers(tryStatement, 0);
-  walk.run();
+  if (visitor->visit == markReachable) {
+    FlowWalk<true> walk(nullptr, visitor, mode);
+    walk.pushHandlers(tryStatement, 0);
+    walk.run();
+  } else {
+    FlowWalk<false> walk(nullptr, visitor, mode);
+    walk.pushHandlers(tryStatement, 0);
+    walk.run();
+  }
 }
 
 TryClause* calledFinally(const StmtNode* callFinally) {
