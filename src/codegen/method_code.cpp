@@ -74,17 +74,6 @@ void flushCode() {
   linkPiece(PIECE_OPEN);
 }
 
-void emitByte(uint32_t byte) {
-  MethodCode& c = code();
-  if (c.staged == CODE_STAGING_SIZE) flushCode();
-  c.staging[c.staged++] = static_cast<uint8_t>(byte);
-}
-
-void emitShort(uint32_t value) {
-  emitByte(value >> 8);
-  emitByte(value);
-}
-
 void emitInt(uint32_t value) {
   emitByte(value >> 24);
   emitByte(value >> 16);
