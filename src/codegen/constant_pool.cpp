@@ -196,9 +196,17 @@ static uint16_t utf8Index(Utf8Entry* entry) {
   if (entry->index != 0) return static_cast<uint16_t>(entry->index);
   OutputBuffer* buffer = &pool().buffer;
   int32_t written = cutToUtf8Limit(utf8EntryBytes(entry), entry->length);
-  putByte(CONSTANT_UTF8, buffer);
-  putShort(static_cast<uint32_t>(written), buffer);
-  putBytes(utf8EntryBytes(entry), written, buffer);
+  if (buffer->free >= 3 + written) {
+    uint8_t* at = buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free);
+    at[0] = CONSTANT_UTF8;
+    storeU2(static_cast<uint32_t>(written), at + 1);
+    std::memcpy(at + 3, utf8EntryBytes(entry), written);
+    buffer->free -= 3 + written;
+  } else {
+    putByte(CONSTANT_UTF8, buffer);
+    putShort(static_cast<uint32_t>(written), buffer);
+    putBytes(utf8EntryBytes(entry), written, buffer);
+  }
   entry->index = numberEntry(1, nullptr, entry);
   if (written != entry->length && classGen.cls != nullptr)
     errorInFile(classGen.cls->sourceFile, 0, 0, "exceeded.max.string", classToString(classGen.cls));
@@ -299,32 +307,39 @@ uint16_t addLastingUtf8(const char* text) {
 }
 
 void appendConstant(ConstantEntry* entry) {
-  OutputBuffer* buffer = &pool().buffer;
-  putByte(entry->tag, buffer);
+  // The tag and at most eight bytes, made here and put in one piece.
+  uint8_t bytes[9] = {};
+  int32_t count;
+  bytes[0] = entry->tag;
   switch (entry->tag) {
     case CONSTANT_INTEGER:
     case CONSTANT_FLOAT:
-      putInt(entry->first, buffer);
+      storeU4(entry->first, bytes + 1);
+      count = 5;
       break;
     case CONSTANT_LONG:
-      putInt(entry->first, buffer);
-      putInt(entry->second, buffer);
+      storeU4(entry->first, bytes + 1);
+      storeU4(entry->second, bytes + 5);
+      count = 9;
       break;
     case CONSTANT_DOUBLE:
-      putInt(entry->second, buffer);
-      putInt(entry->first, buffer);
+      storeU4(entry->second, bytes + 1);
+      storeU4(entry->first, bytes + 5);
+      count = 9;
       break;
     case CONSTANT_CLASS:
     case CONSTANT_STRING:
-      putShort(entry->first, buffer);
+      storeU2(entry->first, bytes + 1);
+      count = 3;
       break;
     default:  // the references and NameAndType: two indexes
-      putShort(entry->first, buffer);
-      putShort(entry->second, buffer);
+      storeU2(entry->first, bytes + 1);
+      storeU2(entry->second, bytes + 3);
+      count = 5;
       break;
   }
-  bool wide = entry->tag == CONSTANT_LONG || entry->tag == CONSTANT_DOUBLE;
-  entry->index = numberEntry(wide ? 2 : 1, entry, nullptr);
+  putFew(bytes, count, &pool().buffer);
+  entry->index = numberEntry(count == 9 ? 2 : 1, entry, nullptr);
 }
 
 static uint16_t constantIndex(uint8_t tag, uint32_t first, uint32_t second) {
