@@ -196,9 +196,17 @@ static uint16_t utf8Index(Utf8Entry* entry) {
   if (entry->index != 0) return static_cast<uint16_t>(entry->index);
   OutputBuffer* buffer = &pool().buffer;
   int32_t written = cutToUtf8Limit(utf8EntryBytes(entry), entry->length);
-  putByte(CONSTANT_UTF8, buffer);
-  putShort(static_cast<uint32_t>(written), buffer);
-  putBytes(utf8EntryBytes(entry), written, buffer);
+  if (buffer->free >= 3 + written) {
+    uint8_t* at = buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free);
+    at[0] = CONSTANT_UTF8;
+    storeU2(static_cast<uint32_t>(written), at + 1);
+    std::memcpy(at + 3, utf8EntryBytes(entry), written);
+    buffer->free -= 3 + written;
+  } else {
+    putByte(CONSTANT_UTF8, buffer);
+    putShort(static_cast<uint32_t>(written), buffer);
+    putBytes(utf8EntryBytes(entry), written, buffer);
+  }
   entry->index = numberEntry(1, nullptr, entry);
   if (written != entry->length && classGen.cls != nullptr)
     errorInFile(classGen.cls->sourceFile, 0, 0, "exceeded.max.string", classToString(classGen.cls));
@@ -229,52 +237,54 @@ uint16_t addKeptUtf8(const Utf8Entry* kept) {
   return index;
 }
 
-// Names to their kept modified UTF-8: open addressing keyed by the interned name, a power of two
-// of slots at most half full.
+// Names and lasting texts to their kept modified UTF-8: open addressing keyed by the record or
+// text's address, a power of two of slots at most half full.
 struct KeptNameTable {
-  const Identifier** names;
+  const void** keys;
   Utf8Entry** entries;
   uint32_t mask;
   uint32_t count;
 };
 
-static uint32_t nameSlot(const KeptNameTable* table, const Identifier* name) {
-  auto at = static_cast<uint32_t>(hashPointers(name, nullptr)) & table->mask;
-  while (table->names[at] != nullptr && table->names[at] != name) at = (at + 1) & table->mask;
+static uint32_t keptSlot(const KeptNameTable* table, const void* key) {
+  auto at = static_cast<uint32_t>(hashPointers(key, nullptr)) & table->mask;
+  while (table->keys[at] != nullptr && table->keys[at] != key) at = (at + 1) & table->mask;
   return at;
 }
 
 static void growKeptNames(KeptNameTable* table) {
-  uint32_t oldSize = table->names != nullptr ? table->mask + 1 : 0;
-  const Identifier** oldNames = table->names;
+  uint32_t oldSize = table->keys != nullptr ? table->mask + 1 : 0;
+  const void** oldKeys = table->keys;
   Utf8Entry** oldEntries = table->entries;
   uint32_t size = oldSize > 0 ? 2 * oldSize : 256;
-  table->names = arenaNewArray<const Identifier*>(&global.mainArena, size);
+  table->keys = arenaNewArray<const void*>(&global.mainArena, size);
   table->entries = arenaNewArray<Utf8Entry*>(&global.mainArena, size);
   table->mask = size - 1;
   for (uint32_t i = 0; i < oldSize; i++) {
-    if (oldNames[i] == nullptr) continue;
-    uint32_t at = nameSlot(table, oldNames[i]);
-    table->names[at] = oldNames[i];
+    if (oldKeys[i] == nullptr) continue;
+    uint32_t at = keptSlot(table, oldKeys[i]);
+    table->keys[at] = oldKeys[i];
     table->entries[at] = oldEntries[i];
   }
 }
 
-// The name's modified UTF-8 as a kept entry, made at its first use.
-static const Utf8Entry* keptName(const Identifier* name) {
+// The kept entry of the key, made at its first use from the modified UTF-8 that `convert` puts
+// in the scratch buffer (returning its length).
+template <class Convert>
+static const Utf8Entry* keptUtf8(const void* key, Convert convert) {
   KeptNameTable* table = global.keptNames;
   if (table == nullptr) {
     table = global.keptNames = arenaNew<KeptNameTable>(&global.mainArena);
     growKeptNames(table);
   }
-  uint32_t at = nameSlot(table, name);
-  if (table->names[at] != nullptr) return table->entries[at];
-  int32_t length = toModifiedUtf8(identifierChars(name), name->length, 2, 0);
+  uint32_t at = keptSlot(table, key);
+  if (table->keys[at] != nullptr) return table->entries[at];
+  int32_t length = convert();
   auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
   auto hash = static_cast<uint32_t>(hashBytes(global.scratchBuffer, static_cast<size_t>(length)));
   *kept = Utf8Entry{nullptr, 0, length, hash, 0};
   std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), global.scratchBuffer, length);
-  table->names[at] = name;
+  table->keys[at] = key;
   table->entries[at] = kept;
   if (2 * ++table->count > table->mask + 1) growKeptNames(table);
   return kept;
@@ -285,36 +295,51 @@ uint16_t addUtf8(const char* text) {
 }
 
 uint16_t addIdentifierUtf8(const Identifier* identifier) {
-  return addKeptUtf8(keptName(identifier));
+  return addKeptUtf8(keptUtf8(identifier, [identifier] {
+    return toModifiedUtf8(identifierChars(identifier), identifier->length, 2, 0);
+  }));
+}
+
+uint16_t addLastingUtf8(const char* text) {
+  return addKeptUtf8(keptUtf8(text, [text] {
+    return toModifiedUtf8(text, static_cast<int32_t>(std::strlen(text)), 1, 0);
+  }));
 }
 
 void appendConstant(ConstantEntry* entry) {
-  OutputBuffer* buffer = &pool().buffer;
-  putByte(entry->tag, buffer);
+  // The tag and at most eight bytes, made here and put in one piece.
+  uint8_t bytes[9] = {};
+  int32_t count;
+  bytes[0] = entry->tag;
   switch (entry->tag) {
     case CONSTANT_INTEGER:
     case CONSTANT_FLOAT:
-      putInt(entry->first, buffer);
+      storeU4(entry->first, bytes + 1);
+      count = 5;
       break;
     case CONSTANT_LONG:
-      putInt(entry->first, buffer);
-      putInt(entry->second, buffer);
+      storeU4(entry->first, bytes + 1);
+      storeU4(entry->second, bytes + 5);
+      count = 9;
       break;
     case CONSTANT_DOUBLE:
-      putInt(entry->second, buffer);
-      putInt(entry->first, buffer);
+      storeU4(entry->second, bytes + 1);
+      storeU4(entry->first, bytes + 5);
+      count = 9;
       break;
     case CONSTANT_CLASS:
     case CONSTANT_STRING:
-      putShort(entry->first, buffer);
+      storeU2(entry->first, bytes + 1);
+      count = 3;
       break;
     default:  // the references and NameAndType: two indexes
-      putShort(entry->first, buffer);
-      putShort(entry->second, buffer);
+      storeU2(entry->first, bytes + 1);
+      storeU2(entry->second, bytes + 3);
+      count = 5;
       break;
   }
-  bool wide = entry->tag == CONSTANT_LONG || entry->tag == CONSTANT_DOUBLE;
-  entry->index = numberEntry(wide ? 2 : 1, entry, nullptr);
+  putFew(bytes, count, &pool().buffer);
+  entry->index = numberEntry(count == 9 ? 2 : 1, entry, nullptr);
 }
 
 static uint16_t constantIndex(uint8_t tag, uint32_t first, uint32_t second) {
@@ -405,8 +430,8 @@ uint16_t addNameAndTypeIndexes(uint16_t nameIndex, uint16_t descriptorIndex) {
 }
 
 uint16_t addNameAndType(const Member* member, bool field) {
-  uint16_t name = member->name != nullptr ? addIdentifierUtf8(member->name) : addUtf8("<init>");
-  uint16_t descriptor = field ? fieldDescriptor(member->type) : methodDescriptor(member);
+  uint16_t name = member->name != nullptr ? addIdentifierUtf8(member->name) : addLastingUtf8("<init>");
+  uint16_t descriptor = field ? variableDescriptor(member) : methodDescriptor(member);
   return addNameAndTypeIndexes(name, descriptor);
 }
 

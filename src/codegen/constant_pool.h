@@ -93,6 +93,9 @@ void initConstantPool();
 uint16_t addUtf8Chars(const void* characters, int32_t length, int32_t width);
 uint16_t addUtf8(const char* text);
 uint16_t addIdentifierUtf8(const Identifier* identifier);
+// A text that stays as it is at its address until the compile ends (a literal, a class's dotted
+// name): its modified UTF-8 is made once, as a name's is.
+uint16_t addLastingUtf8(const char* text);
 
 uint16_t addInteger(int32_t value);
 // The double is narrowed to a float, whose bits are the key.

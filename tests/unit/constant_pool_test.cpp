@@ -184,6 +184,9 @@ TEST_F(PoolTest, ANameIsOneEntryPerPoolWhateverWayItComesIn) {
       EXPECT_EQ(addUtf8Chars(identifierChars(name), name->length, 2), index);
     }
     EXPECT_EQ(addIdentifierUtf8(names[7]), first) << "a name added as text first is that entry";
+    uint16_t lasting = addLastingUtf8("n1234");
+    EXPECT_EQ(lasting, addIdentifierUtf8(names[1234])) << "a lasting text is the entry of the same name";
+    EXPECT_EQ(addLastingUtf8("n1234"), lasting);
     EXPECT_EQ(classGen.pool.count, static_cast<int32_t>(names.size())) << "pool " << pool;
     EXPECT_EQ(utf8At(addIdentifierUtf8(names[1499])), "n1499");
     EXPECT_EQ(utf8At(addIdentifierUtf8(names.back())), "h\xC3\xA9");
