@@ -223,6 +223,37 @@ const PathEntryList* entriesHolding(Package* package, bool sourcePath) {
   return entryListOf(package, sourcePath);
 }
 
+// Characters that every host codeset spells as the same bytes, which a name's conversion passes
+// through as they stand.
+bool isPlainName(const Identifier* name) {
+  const uint16_t* c = identifierChars(name);
+  for (int32_t i = 0; i < name->length; i++)
+    if (c[i] >= 0x80 || c[i] == '\\' || c[i] == '~') return false;
+  return true;
+}
+
+// A class's file name in its package's directory, the name and extension as they stand, for a
+// name of plain characters: a directory's listing turns most probes away before the file's
+// path in an entry is made. Empty for any other name, which the path's conversion answers.
+class FileLeaf {
+ public:
+  FileLeaf(const Identifier* name, const char* extension) {
+    size_t extensionLength = std::strlen(extension);
+    if (name->length + extensionLength >= sizeof text_ || !isPlainName(name)) return;
+    for (int32_t i = 0; i < name->length; i++) text_[i] = static_cast<char>(identifierChars(name)[i]);
+    std::memcpy(text_ + name->length, extension, extensionLength + 1);
+    length_ = name->length + static_cast<int32_t>(extensionLength);
+  }
+  // False only where the directory's listing has no such file.
+  bool mayBeIn(PathNode* directory) const {
+    return length_ == 0 || directory == nullptr || directoryMayHold(directory, text_, length_);
+  }
+
+ private:
+  char text_[256];
+  int32_t length_ = 0;
+};
+
 // Whether the package's directory may hold the file that `member` (its path in the entry) names:
 // the directory's listing answers for its last component.
 bool directoryMayHold(PathNode* directory, const char* member) {
@@ -303,11 +334,14 @@ bool archiveMayHold(ZipFile* archive, Package* package, Identifier* name) {
 
 ClassDef* lookupAlongClassPath(Package* package, Identifier* name, int32_t line, int32_t column) {
   const PathEntryList* holding = entriesHolding(package, false);
-  const char* member = holding->count > 0 ? zipEntryPath(package, name, ".class") : nullptr;
+  FileLeaf leaf(name, ".class");
+  const char* member = nullptr;  // made at the first entry that may hold the class
   for (int32_t k = 0; k < holding->count; k++) {
     int32_t i = holding->indices[k];
     ZipFile* archive = global.classPathArchives[i];
     if (archive != nullptr && !archiveMayHold(archive, package, name)) continue;
+    if (archive == nullptr && !leaf.mayBeIn(holding->directories[k])) continue;
+    if (member == nullptr) member = zipEntryPath(package, name, ".class");
     ClassDef* cls = findClassFileInEntry(global.classPathEntries[i], archive, holding->directories[k], package, name,
                                          member, line, column);
     if (cls != nullptr) return cls;
@@ -361,19 +395,6 @@ char* makePath(const char* directory, const char* sourceFileName, Package* packa
   }
   return arenaString(text);
 }
-
-namespace {
-
-// Characters that every host codeset spells as the same bytes, which a name's conversion passes
-// through as they stand.
-bool isPlainName(const Identifier* name) {
-  const uint16_t* c = identifierChars(name);
-  for (int32_t i = 0; i < name->length; i++)
-    if (c[i] >= 0x80 || c[i] == '\\' || c[i] == '~') return false;
-  return true;
-}
-
-}  // namespace
 
 // A member's path is made for every class looked for in an archive: names of plain characters are
 // copied straight into it, from its end back; any other takes makePath's conversion.
@@ -437,12 +458,15 @@ ClassDef* findClassFile(Package* package, Identifier* name, int32_t line, int32_
 
 SourceFile* findAndParseSourceOnPath(Package* package, Identifier* name, int32_t, int32_t) {
   const PathEntryList* holding = entriesHolding(package, true);
-  const char* member = holding->count > 0 ? zipEntryPath(package, name, ".java") : nullptr;
+  FileLeaf leaf(name, ".java");
+  const char* member = nullptr;  // made at the first entry that may hold the source
   std::string text;
   for (int32_t k = 0; k < holding->count; k++) {
     int32_t i = holding->indices[k];
     const char* entry = global.sourcePathEntries[i];
     if (global.sourcePathArchives[i] != nullptr || entry[0] == '\0') continue;
+    if (!leaf.mayBeIn(holding->directories[k])) continue;
+    if (member == nullptr) member = zipEntryPath(package, name, ".java");
     if (holding->directories[k] != nullptr && !directoryMayHold(holding->directories[k], member)) continue;
     if (!isRegularFileCached(pathInEntry(&text, entry, member), nullptr)) continue;
     char* path = mainArenaCopy(text.c_str());

@@ -647,7 +647,8 @@ void searchHierarchy(ClassDef* cls, MethodSearch& search) {
 // found, when that search was reusable and had one applicable method that was the most specific.
 void searchOrRecall(ClassDef* cls, MethodSearch& search) {
   CallSignature signature;
-  search.reusable = !global.evaluating && signature.read(search.arguments);
+  // A class of the sources may still gain members: its searches are never remembered.
+  search.reusable = cls->sourceFile == nullptr && !global.evaluating && signature.read(search.arguments);
   if (search.reusable) {
     const RememberedMethod* known = recallMethod(cls, search.name, signature);
     if (known != nullptr && known->hiddenPackage != nullptr &&
