@@ -191,8 +191,12 @@ void makeEntryList(PathEntryList* list, Package* package, const PathEntryList* o
     // Only a directory of the outer package's list can hold the package.
     while (next < outer->count && outer->indices[next] < i) next++;
     if (next == outer->count || outer->indices[next] != i) continue;
-    // Without the final separator: the path a made directory is known by.
-    std::string directory = entryFilePath(entries[i], package, nullptr, "");
+    // The entry and the package's directories in it (as entryFilePath spells them, its converted
+    // components), without the final separator: the path a made directory is known by.
+    if (prefix == nullptr) prefix = zipEntryPath(package, nullptr, "");
+    std::string directory = entries[i];
+    if (!endsWithPathSeparator(entries[i])) directory += '/';
+    directory += prefix;
     if (!directory.empty() && directory.back() == '/') directory.pop_back();
     if (PathNode* node = directoryNode(directory.c_str())) keepEntry(list, i, node);
   }
