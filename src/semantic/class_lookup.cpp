@@ -26,6 +26,7 @@
 #include "support/fatal_stops.h"
 #include "support/file_io.h"
 #include "support/global.h"
+#include "support/hashing.h"
 #include "support/identifiers.h"
 #include "support/multibyte_strings.h"
 #include "support/parser_context.h"
@@ -570,7 +571,69 @@ ClassDef* loadClass(Package* package, Identifier* name, int32_t line, int32_t co
 }
 
 namespace {
+
 void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref);
+
+// The classes that simple names of a file came to through its package, its on-demand imports of
+// packages and java.lang, by file and name. Each lookup on the way left the class or a placeholder
+// under the name in the class table, so the answer holds while no class has left the table (a
+// placeholder gives way to a class declared later): open addressing by linear probing, at most
+// half full, in the main arena. A table of an older version of the class table is dropped unread,
+// its memory perhaps gone with a compile before.
+struct FileNameEntry {
+  const SourceFile* file;
+  const Identifier* name;
+  ClassDef* found;
+};
+
+struct FileNameTable {
+  uint64_t version = 0;
+  FileNameEntry* slots = nullptr;
+  uint32_t mask = 0;
+  uint32_t used = 0;
+};
+
+FileNameTable fileNames;
+
+uint32_t fileNameSlot(const SourceFile* file, const Identifier* name, uint32_t mask) {
+  return static_cast<uint32_t>(hashPointers(file, name)) & mask;
+}
+
+ClassDef* recallFileName(const SourceFile* file, const Identifier* name) {
+  if (fileNames.version != classIndexVersion() || fileNames.slots == nullptr) return nullptr;
+  for (uint32_t i = fileNameSlot(file, name, fileNames.mask); fileNames.slots[i].file != nullptr;
+       i = (i + 1) & fileNames.mask)
+    if (fileNames.slots[i].file == file && fileNames.slots[i].name == name) return fileNames.slots[i].found;
+  return nullptr;
+}
+
+void enterFileName(FileNameEntry* slots, uint32_t mask, const FileNameEntry& entry) {
+  uint32_t i = fileNameSlot(entry.file, entry.name, mask);
+  while (slots[i].file != nullptr) i = (i + 1) & mask;
+  slots[i] = entry;
+}
+
+void rememberFileName(const SourceFile* file, const Identifier* name, ClassDef* found) {
+  if (fileNames.version != classIndexVersion()) fileNames = FileNameTable{classIndexVersion()};
+  if (fileNames.slots == nullptr || 2 * (fileNames.used + 1) > fileNames.mask + 1) {
+    uint32_t size = fileNames.slots == nullptr ? 256 : 2 * (fileNames.mask + 1);
+    auto* slots = arenaNewArray<FileNameEntry>(&global.mainArena, size);
+    for (uint32_t i = 0; fileNames.slots != nullptr && i <= fileNames.mask; i++)
+      if (fileNames.slots[i].file != nullptr) enterFileName(slots, size - 1, fileNames.slots[i]);
+    fileNames.slots = slots;
+    fileNames.mask = size - 1;
+  }
+  enterFileName(fileNames.slots, fileNames.mask, {file, name, found});
+  fileNames.used++;
+}
+
+// A class that a lookup of the name gave without a word, and that a class of any package may use
+// wherever it is named: only such an answer is the same at a later mention of the name.
+bool isQuietAnswer(const ClassDef* cls, const Identifier* name) {
+  return cls == nullptr || (cls->kind != CLASS_KIND_ERROR && (cls->flags & CF_DEPRECATED) == 0 && cls->name == name &&
+                            cls->binaryName == name);
+}
+
 }  // namespace
 
 // Resolves a mention of a class from fromClass's body (its source file standing for `file`), once.
@@ -652,9 +715,20 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
   // An on-demand import imports only the classes the file may use: one it may not use is no rival
   // of another, and is the answer (its access reported) only when there is none.
   ClassDef* unusable = nullptr;
+  // Steps 4 to 6 answered alike at an earlier mention, and nothing said on the way.
+  bool quiet = false;
   if (file != nullptr) {
+    ImportRecord* single = findSingleTypeImport(file, name);
+    if (single == nullptr) {
+      if (ClassDef* known = recallFileName(file, name); known != nullptr && isQuietAnswer(known, name)) {
+        ref->resolved = known;
+        checkClassAccess(fromClass, known, line, column);
+        return;
+      }
+      quiet = true;
+    }
     // The newest import of the name first; the older ones of it are asked only when it failed.
-    for (ImportRecord* import = findSingleTypeImport(file, name); import != nullptr; import = import->next) {
+    for (ImportRecord* import = single; import != nullptr; import = import->next) {
       if (import->className != name) continue;
       if ((import->flags & IMPORT_RESOLVED) == 0) {
         SourceFile* importing = global.current;
@@ -673,10 +747,13 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
       // Always accessible, but one declared in a file named otherwise is warned about.
       ref->resolved = found;
       if (usable(found) != nullptr) checkClassAccess(fromClass, found, line, column);
+      if (quiet && isQuietAnswer(found, name)) rememberFileName(file, name, found);
       return;
     }
     for (ImportRecord* import = file->imports; import != nullptr; import = import->next) {
       if (import->className != nullptr) continue;
+      // An import of a class's members, or one not yet resolved (it may turn out to be one).
+      if ((import->flags & IMPORT_RESOLVED) == 0 || import->resolved != nullptr) quiet = false;
       // Access is checked once, for the class chosen. A class's import on demand imports the
       // member classes it declares, not those it inherits.
       ClassDef* candidate = nullptr;
@@ -686,6 +763,9 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
         noteDeprecatedClassUse(candidate, line, column);
       }
       if (candidate == nullptr || candidate == found) continue;
+      // A public class of a package is one that every class may use.
+      if (!isQuietAnswer(candidate, name) || candidate->outer != nullptr || (candidate->flags & CF_PUBLIC) == 0)
+        quiet = false;
       if (usable(candidate) != nullptr && !isClassAccessible(fromClass, candidate)) {
         if (unusable == nullptr) unusable = candidate;
         continue;
@@ -700,6 +780,7 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
   }
   if (javaLangPackage != nullptr) {
     ClassDef* lang = lookupClass(javaLangPackage, name, line, column);
+    if (!isQuietAnswer(lang, name)) quiet = false;
     if (lang != nullptr && found != nullptr && lang != found) {
       if (report) errorAt(line, column, "ambig.class", classRefToString(ref));
       ref->resolved = newErrorClass(name);
@@ -711,6 +792,7 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
   if (found != nullptr) {
     ref->resolved = found;
     if (usable(found) != nullptr) checkClassAccess(fromClass, found, line, column);
+    if (quiet && unusable == nullptr) rememberFileName(file, name, found);
     return;
   }
   if (report) {
