@@ -3,8 +3,6 @@
 // with the walk's number, so an interface reached along several paths is searched once.
 #include "semantic/name_lookup.h"
 
-#include <vector>
-
 #include "semantic/access_methods.h"
 #include "semantic/class_names.h"
 #include "semantic/class_records.h"
@@ -259,11 +257,12 @@ Member* lookupVariable(ClassDef* cls, Identifier* name, bool staticOnly, bool se
 bool hasFieldMember(ClassDef* cls, Identifier* name) {
   if (cls == nullptr || name == nullptr) return false;
   uint32_t walk = newLookupWalk();
-  std::vector<ClassDef*> pending{cls};
+  FrameStack<ClassDef*, 16> pending;
+  pending.push(cls);
   cls->lookupMark = walk;
   while (!pending.empty()) {
-    ClassDef* at = pending.back();
-    pending.pop_back();
+    ClassDef* at = pending.top();
+    pending.pop();
     MembersNamed named(at, name);
     for (Member* m = named.next(); m != nullptr; m = named.next()) {
       if (m->kind != MK_VARIABLE || (m->modifiers & M_SYNTHETIC) != 0) continue;
@@ -273,7 +272,7 @@ bool hasFieldMember(ClassDef* cls, Identifier* name) {
     auto visit = [&](ClassDef* next) {
       if (next == nullptr || next->lookupMark == walk) return;
       next->lookupMark = walk;
-      pending.push_back(next);
+      pending.push(next);
     };
     if (!isInterface(at)) visit(usableClass(at->superclass));
     for (ClassRef* ref = at->interfaces; ref != nullptr; ref = ref->next) visit(usableClass(ref));
@@ -647,7 +646,8 @@ void searchHierarchy(ClassDef* cls, MethodSearch& search) {
 // found, when that search was reusable and had one applicable method that was the most specific.
 void searchOrRecall(ClassDef* cls, MethodSearch& search) {
   CallSignature signature;
-  search.reusable = !global.evaluating && signature.read(search.arguments);
+  // A class of the sources may still gain members: its searches are never remembered.
+  search.reusable = cls->sourceFile == nullptr && !global.evaluating && signature.read(search.arguments);
   if (search.reusable) {
     const RememberedMethod* known = recallMethod(cls, search.name, signature);
     if (known != nullptr && known->hiddenPackage != nullptr &&
