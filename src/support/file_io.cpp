@@ -1,6 +1,7 @@
 // File wrappers over POSIX descriptors. Every name crosses the host boundary with "\" mapped to "/".
 #include "support/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -163,4 +164,50 @@ int32_t makeDirectory(const char* path) {
   char hostName[HOST_PATH_MAX];
   if (!toHostPath(path, hostName, sizeof hostName)) return -1;
   return mkdir(hostName, 0777);
+}
+
+namespace {
+
+uint32_t entryType(unsigned char type) {
+  switch (type) {
+    case DT_DIR: return S_IFDIR;
+    case DT_REG: return S_IFREG;
+    case DT_FIFO: return S_IFIFO;
+    case DT_CHR: return S_IFCHR;
+    case DT_BLK: return S_IFBLK;
+    case DT_SOCK: return S_IFSOCK;
+    default: return 0;  // a link is followed by a stat; an unknown type is asked of one
+  }
+}
+
+bool isDotEntry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context) {
+  char hostName[HOST_PATH_MAX];
+  if (!toHostPath(path, hostName, sizeof hostName)) return false;
+  int descriptor = open(hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return false;
+  // The entries straight from the host, a buffer at a time: no stream to set up and no stat of it.
+  alignas(dirent64) char buffer[32768];
+  bool complete = true;
+  for (;;) {
+    ssize_t n = getdents64(descriptor, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      complete = n == 0;
+      break;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (isDotEntry(entry->d_name)) continue;
+      onEntry(context, entry->d_name, static_cast<uint32_t>(std::strlen(entry->d_name)), entryType(entry->d_type));
+    }
+  }
+  close(descriptor);
+  return complete;
 }
