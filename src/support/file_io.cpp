@@ -35,8 +35,9 @@ const char* fullPath(const char* path) {
     for (const char* p = text; *p != '\0';) {
       while (isPathSeparator(*p)) p++;
       const char* start = p;
-      // By characters: the trail byte of a double-byte character is never a separator.
-      while (*p != '\0' && !isPathSeparator(*p)) p = nextCharacter(p);
+      // By characters: the trail byte of a double-byte character is never a separator, and an
+      // ASCII byte is a character of its own in every host codeset.
+      while (*p != '\0' && !isPathSeparator(*p)) p = static_cast<unsigned char>(*p) < 0x80 ? p + 1 : nextCharacter(p);
       int32_t n = static_cast<int32_t>(p - start);
       if (n == 0 || (n == 1 && start[0] == '.')) continue;
       if (n == 2 && start[0] == '.' && start[1] == '.') {
