@@ -167,6 +167,8 @@ void keepEntry(PathEntryList* list, int32_t index, PathNode* directory) {
   list->indices[list->count++] = index;
 }
 
+bool directoryMayHold(PathNode* directory, const char* member);
+
 // The package's list from its outer package's (none for an unnamed package, whose entries are
 // the path's own): the archives that have the package's directory, and of the outer package's
 // directories those in which the package's directory exists, merged in path order.
@@ -199,6 +201,8 @@ void makeEntryList(PathEntryList* list, Package* package, const PathEntryList* o
     if (!endsWithPathSeparator(entries[i])) directory += '/';
     directory += prefix;
     if (!directory.empty() && directory.back() == '/') directory.pop_back();
+    // The outer directory's listing, read once, answers for all its packages.
+    if (outer->directories[next] != nullptr && !directoryMayHold(outer->directories[next], directory.c_str())) continue;
     if (PathNode* node = directoryNode(directory.c_str())) keepEntry(list, i, node);
   }
 }

@@ -29,14 +29,16 @@ constexpr uint32_t PATH_LISTED = 1u << 30;
 constexpr uint32_t PATH_STAT = 1u << 31;
 
 bool isDirectory(const char* path);
-// The node of the path when it names an existing directory, else null.
+// The node of the path when it names an existing directory, else null; a listing of the directory
+// that would hold it answers without a stat when it tells the file type.
 PathNode* directoryNode(const char* path);
 // Whether the directory may have an entry of that name (one component): its listing answers,
 // read at the first question; true when the listing cannot be read.
 bool directoryMayHold(PathNode* directory, const char* name, int32_t length);
 bool isPathExistingCached(const char* path, int64_t* modified);
 // As isPathExistingCached, true only for a regular file: a directory, a FIFO or a device of that
-// name is nothing to read along a path. It takes the same one stat.
+// name is nothing to read along a path. The file type a listing gave answers when no time is asked
+// for; otherwise it takes the same one stat.
 bool isRegularFileCached(const char* path, int64_t* modified);
 // Makes the directory; true when it was made or a directory of the name is found there.
 bool makeDirectoryCached(const char* path);

@@ -180,6 +180,31 @@ TEST_F(PathCacheTest, ADirectoryListedOnceAnswersForItsEntries) {
   EXPECT_TRUE(directoryMayHold(top, "tmp", 3));
 }
 
+// The file types a listing gives answer as a stat would: a link is followed, and a time asked for
+// is a stat's.
+TEST_F(PathCacheTest, ListedFileTypesAnswerAsAStatWould) {
+  std::filesystem::create_directory_symlink(root + "/dir/sub", root + "/dir/sublink");
+  std::filesystem::create_symlink(root + "/dir/file.txt", root + "/dir/filelink");
+  PathNode* directory = directoryNode((root + "/dir").c_str());
+  ASSERT_NE(directory, nullptr);
+  EXPECT_FALSE(directoryMayHold(directory, "none", 4));
+  struct Case {
+    const char* name;
+    bool directory;
+    bool regular;
+  } cases[] = {{"sub", true, false},      {"sublink", true, false}, {"file.txt", false, true},
+               {"filelink", false, true}, {"pipe", false, false},   {"random", false, false},
+               {"none", false, false}};
+  for (const Case& c : cases) {
+    std::string path = root + "/dir/" + c.name;
+    EXPECT_EQ(isDirectory(path.c_str()), c.directory) << c.name;
+    EXPECT_EQ(isRegularFileCached(path.c_str(), nullptr), c.regular) << c.name;
+    int64_t modified = 0;
+    EXPECT_EQ(isRegularFileCached(path.c_str(), &modified), c.regular) << c.name;
+    EXPECT_EQ(modified != 0, c.regular) << c.name;
+  }
+}
+
 TEST_F(PathCacheTest, ReleaseEmptiesTheCache) {
   std::string file = root + "/dir/file.txt";
   EXPECT_TRUE(isPathExistingCached(file.c_str(), nullptr));
