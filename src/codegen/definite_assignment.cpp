@@ -760,7 +760,7 @@ void noteStatementSlots(const StmtNode* first, const StmtNode* last, SlotUse* us
       use.awaiting = plain ? v : nullptr;
     }
     const ExprNode* e = s->expression;
-    if (hasExpression(s->kind) && e != nullptr && e->op == O_INIT && e->member != nullptr) {
+    if (e != nullptr && e->op == O_INIT && e->member != nullptr && hasExpression(s->kind)) {
       const Member* init = e->member;
       if (init->slot >= 0 && init->slot < maxLocals) {
         SlotUse& use = uses[init->slot];
