@@ -760,7 +760,7 @@ void noteStatementSlots(const StmtNode* first, const StmtNode* last, SlotUse* us
       use.awaiting = plain ? v : nullptr;
     }
     const ExprNode* e = s->expression;
-    if (hasExpression(s->kind) && e != nullptr && e->op == O_INIT && e->member != nullptr) {
+    if (e != nullptr && e->op == O_INIT && e->member != nullptr && hasExpression(s->kind)) {
       const Member* init = e->member;
       if (init->slot >= 0 && init->slot < maxLocals) {
         SlotUse& use = uses[init->slot];
@@ -818,10 +818,11 @@ void layOutBits(int32_t maxLocals) {
 }
 
 // Whether the analysis can report nothing: no blank final is tracked, no parameter is final and
-// the bits of the locals can draw no report (layOutBits).
+// the bits of the locals can draw no report (layOutBits). A compile that traces the flow walks
+// all the same, for the trace.
 bool nothingToReport(int32_t blankFinals) {
   const Member* method = global.ctx.currentMethod;
-  if (blankFinals != 0 || !state.quietLocals) return false;
+  if (blankFinals != 0 || !state.quietLocals || (global.traceLevel & TRACE_FLOW) != 0) return false;
   for (const Parameter* p = method != nullptr ? method->parameters : nullptr; p != nullptr; p = p->next)
     if ((p->modifiers & M_FINAL) != 0 || (p->variable != nullptr && isFinal(p->variable))) return false;
   return true;

@@ -320,32 +320,33 @@ bool readsConstantApart(const StmtNode* s) {
          (s->flags & STMT_LOOP_CONSTANT) == 0;
 }
 
-// Copies the reachability of the walk just made to STMT_LANGUAGE_REACHABLE, in the method's list
-// and in every clause's; with `clear`, takes it away for the next walk.
-void keepListReachability(StmtNode* first, StmtNode* last, uint32_t cleared) {
-  for (StmtNode* s = first; s != nullptr; s = s->next) {
-    if (isReachable(s)) s->flags = (s->flags & ~cleared) | STMT_LANGUAGE_REACHABLE;
-    if (s == last) break;
+// Copies the reachability of the walk just made to STMT_LANGUAGE_REACHABLE in the list from
+// `first` to `last` (null: its end); true when a test there reads a constant apart.
+bool keepListReachability(StmtNode* first, StmtNode* last) {
+  bool apart = false;
+  for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) {
+    if (isReachable(s)) s->flags |= STMT_LANGUAGE_REACHABLE;
+    if (readsConstantApart(s)) apart = true;
   }
+  return apart;
 }
 
-void keepLanguageReachability(bool clear) {
-  uint32_t cleared = clear ? STMT_REACHABLE : 0;
-  keepListReachability(global.ctx.firstStatement, nullptr, cleared);
-  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) keepListReachability(c->first, c->last, cleared);
+void clearListReachability(StmtNode* first, StmtNode* last) {
+  for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) s->flags &= ~STMT_REACHABLE;
 }
 
-// Whether the walk of the running code could reach other statements than the language's: only
-// where a test of a constant that is no loop's decides otherwise. A traced compile walks again
-// whatever the code, for the trace.
-bool runningCodeDiffers() {
-  if (tracing()) return true;
-  for (const StmtNode* s = global.ctx.firstStatement; s != nullptr; s = s->next)
-    if (readsConstantApart(s)) return true;
+// Keeps the language's reachability, in the method's list and in every clause's, and answers
+// whether the walk of the running code could reach other statements: only where a test of a
+// constant that is no loop's decides otherwise. Then the marks are cleared for that walk. A
+// traced compile walks again whatever the code, for the trace.
+bool keepLanguageReachability() {
+  bool differs = keepListReachability(global.ctx.firstStatement, nullptr);
   for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next)
-    for (const StmtNode* s = c->first; s != nullptr; s = s == c->last ? nullptr : s->next)
-      if (readsConstantApart(s)) return true;
-  return false;
+    if (keepListReachability(c->first, c->last)) differs = true;
+  if (!differs && !tracing()) return false;
+  clearListReachability(global.ctx.firstStatement, nullptr);
+  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) clearListReachability(c->first, c->last);
+  return true;
 }
 
 // The first statement of a constructor's own code, past the labels that mark positions.
@@ -447,9 +448,7 @@ int32_t emitCode(Scope* scope) {
   StmtNode* last = global.ctx.lastStatement;
   bool endReachable = last == nullptr || (isReachable(last) && !isDeadEndStatement(last));
   // Where no test reads a constant apart, the second walk would mark what the first did.
-  bool differs = runningCodeDiffers();
-  keepLanguageReachability(differs);
-  if (differs) {
+  if (keepLanguageReachability()) {
     walkStatementFlow(nullptr, first, nullptr, &reach, FOLLOW_CONSTANTS);
     walkHandlers(nullptr, &reach, FOLLOW_CONSTANTS);
   }
