@@ -536,6 +536,7 @@ enum StartAction : uint8_t {
   START_POINT,
   START_SINGLE,    // a token of one byte that begins no longer one
   START_OPERATOR,  // = ! + - * % ^ & | < > /
+  START_QUOTE,     // a string literal
 };
 
 constexpr std::array<uint8_t, 256> makeStartActions() {
@@ -546,6 +547,7 @@ constexpr std::array<uint8_t, 256> makeStartActions() {
     else if (c >= '0' && c <= '9') action = START_DIGIT;
     else if (c == '.') action = START_POINT;
     else if (singleByteTokens[c] != 0) action = START_SINGLE;
+    else if (c == '"') action = START_QUOTE;
     for (char op : {'=', '!', '+', '-', '*', '%', '^', '&', '|', '<', '>', '/'})
       if (c == op) action = START_OPERATOR;
     actions[c] = action;
@@ -926,6 +928,16 @@ int32_t scanToken() {
       end = p + taken;
       break;
     }
+    case START_QUOTE:
+      // A string of characters that stand for themselves; an escape, a character past ASCII or a
+      // line break takes the full scan, as -noi18n's check of every string does.
+      end = byteRunEnd(p + 1, BYTE_STRING);
+      if (end >= length || text[end] != '"' || global.noI18n) return scanTokenSlow();
+      if (s.collectNames) {
+        resetNameBuffer();
+        appendNameAscii(text + p + 1, end - (p + 1));
+      }
+      return finishInPlace(p, end + 1, T_STRING);
     default:
       return scanTokenSlow();
   }
