@@ -111,14 +111,14 @@ char* nameBufferToNative(Arena* arena) {
   auto* text = arenaNewArray<char>(arena, size);
   // Names are nearly always ASCII, which every host codeset spells byte for byte; the backslash
   // and the tilde are left to the conversion, as a few Japanese codesets give them other bytes.
+  // They are copied as they are checked; the copy of a name that is not all such is dropped.
   int32_t ascii = 0;
-  while (ascii < global.nameLength && characters[ascii] < 0x80 && characters[ascii] != '\\' &&
-         characters[ascii] != '~')
-    ascii++;
-  if (ascii == global.nameLength) {
-    for (int32_t i = 0; i < ascii; i++) text[i] = static_cast<char>(characters[i]);
-    return text;
+  for (; ascii < global.nameLength; ascii++) {
+    char16_t c = characters[ascii];
+    if (c >= 0x80 || c == '\\' || c == '~') break;
+    text[ascii] = static_cast<char>(c);
   }
+  if (ascii == global.nameLength) return text;
   int32_t length = 0;
   if (convertToNative(characters, global.nameLength, text, size, &length)) return text;
   // A name must never become empty (two classes would then share one file): it keeps its whole

@@ -528,6 +528,35 @@ constexpr std::array<uint8_t, 128> makeSingleByteTokens() {
 
 constexpr std::array<uint8_t, 128> singleByteTokens = makeSingleByteTokens();
 
+// What the fast scan makes of a token's first byte: one table lookup and one jump.
+enum StartAction : uint8_t {
+  START_SLOW,  // anything else: the full scan
+  START_NAME,
+  START_DIGIT,
+  START_POINT,
+  START_SINGLE,    // a token of one byte that begins no longer one
+  START_OPERATOR,  // = ! + - * % ^ & | < > /
+  START_QUOTE,     // a string literal
+};
+
+constexpr std::array<uint8_t, 256> makeStartActions() {
+  std::array<uint8_t, 256> actions{};
+  for (int c = 0; c < 0x80; c++) {
+    uint8_t action = START_SLOW;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$') action = START_NAME;
+    else if (c >= '0' && c <= '9') action = START_DIGIT;
+    else if (c == '.') action = START_POINT;
+    else if (singleByteTokens[c] != 0) action = START_SINGLE;
+    else if (c == '"') action = START_QUOTE;
+    for (char op : {'=', '!', '+', '-', '*', '%', '^', '&', '|', '<', '>', '/'})
+      if (c == op) action = START_OPERATOR;
+    actions[c] = action;
+  }
+  return actions;
+}
+
+constexpr std::array<uint8_t, 256> startActions = makeStartActions();
+
 // A byte after the digits of a decimal that the full scan would go on with: a digit, a point, an
 // exponent, a suffix, or what may be an escape or a multibyte character.
 bool continuesDecimal(unsigned char b) {
@@ -543,10 +572,6 @@ bool continuesDecimal(unsigned char b) {
 // character.
 bool plainNonDigit(unsigned char b) {
   return b < 0x80 && b != '\\' && !isAsciiDigit(b);
-}
-
-bool startsAsciiName(unsigned char b) {
-  return static_cast<unsigned>((b | 0x20) - 'a') < 26 || b == '_' || b == '$';
 }
 
 int32_t scanTokenSlow();
@@ -820,6 +845,39 @@ int32_t operatorInPlace(const char* text, int32_t p, int32_t length, int32_t* ta
 
 }  // namespace
 
+namespace {
+
+// A number whose first byte (a digit, or a point before one) is at `p`, taken in place where its
+// bytes are plain. A decimal int of up to nine digits, which no overflow check can refuse, or a
+// lone 0, ended by a byte that neither continues a number nor may be an escape, is the common one;
+// any other is converted as the full scan converts it, a conversion's report at the token.
+int32_t numberToken(const char* text, int32_t p, int32_t length) {
+  ScannerState& s = theScanner;
+  Token& t = token();
+  auto b = static_cast<unsigned char>(text[p]);
+  int32_t end = p + 1;
+  if (b != '.') {
+    int64_t value = b - '0';
+    if (b != '0')
+      while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
+    if (end < length && !continuesDecimal(static_cast<unsigned char>(text[end])) &&
+        !(b == '0' && (text[end] | 0x20) == 'x')) {
+      resetNameBuffer();
+      t.integerValue = value;
+      t.literalType = T_INT;
+      return finishInPlace(p, end, T_INTEGER);
+    }
+  }
+  end = plainNumberEnd(text, p, length);
+  if (end < 0) return scanTokenSlow();
+  t.line = s.line;
+  t.column = p - s.lineStart;
+  t.start = p;
+  return finishInPlace(p, end, numberInPlace(text + p, end - p));
+}
+
+}  // namespace
+
 // The common tokens first, with nothing pending and the bytes plain: a name that ends at a byte no
 // name goes on with, a short decimal int, a point before no digit, the one-byte separators and the
 // operators. Everything else, and every case with a backslash, a byte of a multibyte character or
@@ -840,50 +898,48 @@ int32_t scanToken() {
   auto b = static_cast<unsigned char>(text[p]);
   int32_t end = p + 1;
   int32_t kind;
-  if (startsAsciiName(b)) {
-    end = byteRunEnd(p + 1, BYTE_NAME);
-    if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
-      return scanTokenSlow();
-    // A scan that collects no names makes no keywords either.
-    return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
-  }
-  if ((isAsciiDigit(b) || (b == '.' && end < length && isAsciiDigit(text[end]))) && s.collectNames) {
-    if (b != '.') {
-      // A decimal int of up to nine digits, which no overflow check can refuse, or a lone 0, ended
-      // by a byte that neither continues a number nor may be an escape.
-      int64_t value = b - '0';
-      if (b != '0')
-        while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
-      if (end < length && !continuesDecimal(static_cast<unsigned char>(text[end])) &&
-          !(b == '0' && (text[end] | 0x20) == 'x')) {
-        resetNameBuffer();
-        t.integerValue = value;
-        t.literalType = T_INT;
-        return finishInPlace(p, end, T_INTEGER);
+  switch (startActions[b]) {
+    case START_NAME:
+      end = byteRunEnd(p + 1, BYTE_NAME);
+      if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
+        return scanTokenSlow();
+      // A scan that collects no names makes no keywords either.
+      return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
+    case START_POINT:
+      if (end < length && plainNonDigit(static_cast<unsigned char>(text[end]))) {
+        kind = T_DOT;
+        break;
       }
+      if (end >= length || !isAsciiDigit(text[end])) return scanTokenSlow();
+      [[fallthrough]];  // a number
+    case START_DIGIT:
+      if (!s.collectNames) return scanTokenSlow();
+      return numberToken(text, p, length);
+    case START_SINGLE:
+      if (global.noI18n && (b == '(' || b == ')')) return scanTokenSlow();
+      if (b == '(') s.parenthesisDepth++;
+      if (b == ')') s.parenthesisDepth--;
+      kind = singleByteTokens[b];
+      break;
+    case START_OPERATOR: {
+      int32_t taken = 0;
+      kind = operatorInPlace(text, p, length, &taken);
+      if (kind == 0) return scanTokenSlow();
+      end = p + taken;
+      break;
     }
-    // Any other number of plain bytes, converted as the full scan converts it; a conversion's
-    // report stands at the token.
-    end = plainNumberEnd(text, p, length);
-    if (end < 0) return scanTokenSlow();
-    t.line = s.line;
-    t.column = p - s.lineStart;
-    t.start = p;
-    return finishInPlace(p, end, numberInPlace(text + p, end - p));
-  }
-  if (b == '.') {
-    if (p + 1 >= length || !plainNonDigit(static_cast<unsigned char>(text[p + 1]))) return scanTokenSlow();
-    kind = T_DOT;
-  } else if (b < 0x80 && singleByteTokens[b] != 0) {
-    if (global.noI18n && (b == '(' || b == ')')) return scanTokenSlow();
-    if (b == '(') s.parenthesisDepth++;
-    if (b == ')') s.parenthesisDepth--;
-    kind = singleByteTokens[b];
-  } else {
-    int32_t taken = 0;
-    kind = operatorInPlace(text, p, length, &taken);
-    if (kind == 0) return scanTokenSlow();
-    end = p + taken;
+    case START_QUOTE:
+      // A string of characters that stand for themselves; an escape, a character past ASCII or a
+      // line break takes the full scan, as -noi18n's check of every string does.
+      end = byteRunEnd(p + 1, BYTE_STRING);
+      if (end >= length || text[end] != '"' || global.noI18n) return scanTokenSlow();
+      if (s.collectNames) {
+        resetNameBuffer();
+        appendNameAscii(text + p + 1, end - (p + 1));
+      }
+      return finishInPlace(p, end + 1, T_STRING);
+    default:
+      return scanTokenSlow();
   }
   return finishInPlace(p, end, kind);
 }

@@ -59,11 +59,22 @@ struct ByteClassTable {
 extern const ByteClassTable byteClasses;
 
 // The end of the run of bytes of the class from the position: never past the text's length.
-// Blanks (indentation) and comment text come in long runs, which are looked at sixteen bytes at
-// a time.
+// Blanks (indentation), comment text and the text of strings come in long runs, which are looked
+// at sixteen bytes at a time.
 inline int32_t byteRunEnd(int32_t position, uint8_t byteClass) {
   const auto* text = reinterpret_cast<const unsigned char*>(theScanner.text);
   int32_t length = theScanner.length;
+  if (byteClass == BYTE_STRING) {
+    for (; position + 16 <= length; position += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
+      // Below a blank as signed bytes: the controls and every byte of a multibyte character.
+      __m128i controls = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')));
+      __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+      uint32_t stops = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(controls, ends)));
+      if (stops != 0) return position + __builtin_ctz(stops);
+    }
+  }
   if (byteClass == BYTE_BLANK || byteClass == BYTE_COMMENT) {
     for (; position + 16 <= length; position += 16) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));

@@ -214,6 +214,8 @@ TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
       {"a /* \\u002a/ b", {"a@0:0", "b@0:13"}},
       {"a/*\xc3\xa9*/b", {"a@0:0", "b@0:7"}},
       {"x // no line end", {"x@0:0"}},
+      {"s=\"a'b{\"+\"\";\"\\t\"\"\xc3\xa9\")", {"s@0:0", "=@0:1", "<string>@0:2", "+@0:8", "<string>@0:9", ";@0:11",
+                                               "<string>@0:12", "<string>@0:16", ")@0:20"}},
       {"0;0)0x1 00 0L 0.5", {"0@0:0", ";@0:1", "0@0:2", ")@0:3", "1@0:4", "0@0:8", "0L@0:11", "<floating>@0:14"}},
   };
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
@@ -248,6 +250,12 @@ TEST_F(ScannerTest, StringLiteralKeepsDecodedCharacters) {
   ASSERT_EQ(scanToken(), T_STRING);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(global.nameBuffer), global.nameLength),
             std::u16string(u"a\tbAA") + char16_t(0));
+  // A string of plain characters, taken in place, and an empty one.
+  setScanString("\"x'y{ } z\" \"\"");
+  ASSERT_EQ(scanToken(), T_STRING);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(global.nameBuffer), global.nameLength), u"x'y{ } z");
+  ASSERT_EQ(scanToken(), T_STRING);
+  EXPECT_EQ(global.nameLength, 0);
 }
 
 TEST_F(ScannerTest, PrefixMinusAllowsTheSmallestValues) {
