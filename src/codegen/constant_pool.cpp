@@ -136,12 +136,6 @@ static inline int32_t numberEntry(int32_t slots, const ConstantEntry* constant, 
   return index;
 }
 
-PoolSlot poolSlot(int32_t index) {
-  const ConstantPool& p = pool();
-  if (index <= 0 || index >= p.slotCapacity || index > p.count) return PoolSlot{nullptr, nullptr};
-  return p.slots[index];
-}
-
 int32_t toModifiedUtf8(const void* characters, int32_t length, int32_t width, int32_t offset) {
   // A need past INT32_MAX comes out negative, and the grower stops on it as out of memory.
   int32_t needed = 3 * length + offset + 240;
