@@ -4,9 +4,6 @@
 // of elements.
 #include "codegen/call_code.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "codegen/access_method_generation.h"
 #include "codegen/class_gen_state.h"
 #include "codegen/constant_pool.h"
@@ -24,6 +21,7 @@
 #include "semantic/type_records.h"
 #include "semantic/type_relations.h"
 #include "support/diagnostics.h"
+#include "support/frame_stack.h"
 #include "support/global.h"
 #include "support/identifiers.h"
 #include "support/parser_context.h"
@@ -48,16 +46,26 @@ void invokeAccessConstructor(Member* accessConstructor) {
   invokeMember(OP_INVOKESPECIAL, accessConstructor);
 }
 
+// The operands or elements of one expression, in the frame of its generation.
+using NodeList = FrameStack<ExprNode*, 16>;
+
+void reverseNodes(NodeList* list) {
+  for (int32_t i = 0, j = list->size() - 1; i < j; i++, j--) {
+    ExprNode* node = (*list)[i];
+    (*list)[i] = (*list)[j];
+    (*list)[j] = node;
+  }
+}
+
 // The elements of a left-nested O_ARG chain, in source order.
-void listElements(ExprNode* list, std::vector<ExprNode*>* out) {
-  size_t mark = out->size();
+void listElements(ExprNode* list, NodeList* out) {
   ExprNode* node = list;
   while (node != nullptr && node->op == O_ARG) {
-    if (node->right != nullptr) out->push_back(node->right);
+    if (node->right != nullptr) out->push(node->right);
     node = node->left;
   }
-  if (node != nullptr) out->push_back(node);
-  std::reverse(out->begin() + static_cast<std::ptrdiff_t>(mark), out->end());
+  if (node != nullptr) out->push(node);
+  reverseNodes(out);
 }
 
 
@@ -120,15 +128,14 @@ void ensureRuntimeMembers() {
 }
 
 // The operands of a concatenation chain (its left spine), in order.
-void concatOperands(ExprNode* e, std::vector<ExprNode*>* out) {
-  size_t mark = out->size();
+void concatOperands(ExprNode* e, NodeList* out) {
   ExprNode* node = e;
   while (node != nullptr && node->op == O_SCONCAT) {
-    out->push_back(node->right);
+    out->push(node->right);
     node = node->left;
   }
-  out->push_back(node);
-  std::reverse(out->begin() + static_cast<std::ptrdiff_t>(mark), out->end());
+  out->push(node);
+  reverseNodes(out);
 }
 
 void appendOperand(ExprNode* operand) {
@@ -261,16 +268,16 @@ void genArrayInitializer(ExprNode* init, const Type* arrayType, bool wanted) {
     return;
   }
   const Type* element = type->element;
-  std::vector<ExprNode*> elements;
+  NodeList elements;
   listElements(init->left, &elements);
   int32_t d0 = classGen.stackDepth;
-  genIntConstant(static_cast<int32_t>(elements.size()));
+  genIntConstant(elements.size());
   genNewArrayOf(element, init);
   uint8_t store = arrayStoreOpcode(kindOf(element));
-  for (size_t i = 0; i < elements.size(); i++) {
+  for (int32_t i = 0; i < elements.size(); i++) {
     emitByte(OP_DUP);
     adjustStackDepth(1);
-    genIntConstant(static_cast<int32_t>(i));
+    genIntConstant(i);
     ExprNode* value = elements[i];
     if (value->op == O_AINIT)
       genArrayInitializer(value, element, true);
@@ -391,9 +398,9 @@ void genAppendValue(const Type* type) {
 }
 
 void genAppends(ExprNode* operands) {
-  std::vector<ExprNode*> list;
+  NodeList list;
   concatOperands(operands, &list);
-  for (ExprNode* operand : list) appendOperand(operand);
+  for (int32_t i = 0; i < list.size(); i++) appendOperand(list[i]);
 }
 
 void genBufferToString() {
@@ -403,14 +410,14 @@ void genBufferToString() {
 
 void genStringConcat(ExprNode* e, bool wanted) {
   ensureRuntimeMembers();
-  std::vector<ExprNode*> operands;
+  NodeList operands;
   concatOperands(e, &operands);
   int32_t d0 = classGen.stackDepth;
   emitByte(OP_NEW);
   emitShort(addClass(stringBufferClass()));
   emitByte(OP_DUP);
   adjustStackDepth(2);
-  size_t start = 0;
+  int32_t start = 0;
   ExprNode* first = operands.empty() ? nullptr : operands[0];
   if (first != nullptr && first->op != O_NULL && isStringType(first->type)) {
     genExpression(first, true);
@@ -422,7 +429,7 @@ void genStringConcat(ExprNode* e, bool wanted) {
     invokeMember(OP_INVOKESPECIAL, runtimeMembers.sbInitEmpty);
   }
   classGen.stackDepth = d0 + 1;
-  for (size_t i = start; i < operands.size(); i++) {
+  for (int32_t i = start; i < operands.size(); i++) {
     appendOperand(operands[i]);
     classGen.stackDepth = d0 + 1;
   }

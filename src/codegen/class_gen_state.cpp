@@ -13,6 +13,7 @@ static_assert(std::is_trivially_copyable_v<ClassGenState>, "the state is copied 
 
 ClassGenState classGen;
 MethodCode& methodCode = classGen.code;
+ConstantPool& currentPool = classGen.pool;
 
 void beginClassGenState(ClassDef* cls) {
   std::memset(static_cast<void*>(&classGen), 0, sizeof classGen);

@@ -136,14 +136,10 @@ static inline int32_t numberEntry(int32_t slots, const ConstantEntry* constant, 
   return index;
 }
 
-PoolSlot poolSlot(int32_t index) {
-  const ConstantPool& p = pool();
-  if (index <= 0 || index >= p.slotCapacity || index > p.count) return PoolSlot{nullptr, nullptr};
-  return p.slots[index];
-}
-
 int32_t toModifiedUtf8(const void* characters, int32_t length, int32_t width, int32_t offset) {
-  growScratchBuffer(3 * length + offset + 240);
+  // A need past INT32_MAX comes out negative, and the grower stops on it as out of memory.
+  int32_t needed = 3 * length + offset + 240;
+  if (static_cast<uint32_t>(needed) >= static_cast<uint32_t>(global.scratchSize)) growScratchBuffer(needed);
   auto* out = reinterpret_cast<uint8_t*>(global.scratchBuffer);
   int32_t i = 0;
   // The run of characters 1-127 that most strings are goes across as it is.
@@ -247,7 +243,7 @@ struct KeptNameTable {
 };
 
 static uint32_t keptSlot(const KeptNameTable* table, const void* key) {
-  auto at = static_cast<uint32_t>(hashPointers(key, nullptr)) & table->mask;
+  auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & table->mask;
   while (table->keys[at] != nullptr && table->keys[at] != key) at = (at + 1) & table->mask;
   return at;
 }

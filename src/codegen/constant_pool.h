@@ -136,5 +136,12 @@ void appendConstant(ConstantEntry* entry);
 // the rest three.
 int32_t toModifiedUtf8(const void* characters, int32_t length, int32_t width, int32_t offset);
 
+// The pool of the class being generated (classGen.pool).
+extern ConstantPool& currentPool;
+
 // What an index holds; a slot of nothing for an index out of range.
-PoolSlot poolSlot(int32_t index);
+inline PoolSlot poolSlot(int32_t index) {
+  const ConstantPool& p = currentPool;
+  if (index <= 0 || index >= p.slotCapacity || index > p.count) return PoolSlot{nullptr, nullptr};
+  return p.slots[index];
+}

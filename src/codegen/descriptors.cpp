@@ -85,7 +85,9 @@ static uint16_t storeNameBuffer() {
   return addUtf8Chars(global.nameBuffer, global.nameLength, 2);
 }
 
+// Dependencies are noted only for dependency lines.
 static void noteTypeDependency(const Type* type) {
+  if (!global.dependencyOutput) return;
   if (const ClassDef* cls = typeClass(type)) noteClassDependency(const_cast<ClassDef*>(cls));
 }
 
@@ -149,6 +151,7 @@ static bool isLastingDescriptor(const Member* method) {
 }
 
 static void noteMethodDependencies(const Member* method) {
+  if (!global.dependencyOutput) return;
   for (const Parameter* p = method->parameters; p != nullptr; p = p->next) noteTypeDependency(p->type);
   if (method->kind != MK_CONSTRUCTOR) noteTypeDependency(method->type);
 }

@@ -349,7 +349,9 @@ void copyCode(uint8_t* destination) {
 const uint8_t* laidOutCode() {
   MethodCode& c = code();
   if (c.laidOut == nullptr) {
-    c.laidOut = arenaNewArray<uint8_t>(&global.genArena, static_cast<size_t>(c.length > 0 ? c.length : 1));
+    // copyCode writes every byte.
+    auto size = static_cast<size_t>(c.length > 0 ? c.length : 1);
+    c.laidOut = static_cast<uint8_t*>(arenaAllocUncleared(&global.genArena, size));
     copyCode(c.laidOut);
   }
   return c.laidOut;
