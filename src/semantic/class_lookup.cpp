@@ -768,7 +768,8 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
       }
       if (candidate == nullptr || candidate == found) continue;
       // A public class of a package is one that every class may use.
-      if (!isQuietAnswer(candidate, name) || candidate->outer != nullptr || (candidate->flags & CF_PUBLIC) == 0)
+      if (!isQuietAnswer(candidate, name) || candidate->outer != nullptr ||
+          (candidate->flags & (CF_PUBLIC | CF_PRIVATE | CF_PROTECTED)) != CF_PUBLIC)
         quiet = false;
       if (usable(candidate) != nullptr && !isClassAccessible(fromClass, candidate)) {
         if (unusable == nullptr) unusable = candidate;

@@ -666,7 +666,8 @@ void searchOrRecall(ClassDef* cls, MethodSearch& search) {
   }
   searchHierarchy(cls, search);
   Member* chosen = search.arguments == nullptr ? search.best : search.candidates.single();
-  if (search.reusable && chosen != nullptr) rememberMethod(cls, search.name, signature, {chosen, search.firstByName, search.hiddenPackage});
+  if (search.reusable && chosen != nullptr)
+    rememberMethod(cls, search.name, signature, {chosen, search.firstByName, search.hiddenPackage});
 }
 
 // The innermost enclosing class that declares a method of the name the current class may call,
