@@ -243,13 +243,17 @@ bool isPlainName(const Identifier* name) {
 
 // A class's file name in its package's directory, the name and extension as they stand, for a
 // name of plain characters: a directory's listing turns most probes away before the file's
-// path in an entry is made. Empty for any other name, which the path's conversion answers.
+// path in an entry is made. Spelt only for a list that has a directory (an archive needs none);
+// empty for any other name, which the path's conversion answers.
 class FileLeaf {
  public:
-  FileLeaf(const Identifier* name, const char* extension) {
+  FileLeaf(const Identifier* name, const char* extension, const PathEntryList* holding) {
+    bool anyDirectory = false;
+    for (int32_t k = 0; k < holding->count && !anyDirectory; k++) anyDirectory = holding->directories[k] != nullptr;
     size_t extensionLength = std::strlen(extension);
-    if (name->length + extensionLength >= sizeof text_ || !isPlainName(name)) return;
-    for (int32_t i = 0; i < name->length; i++) text_[i] = static_cast<char>(identifierChars(name)[i]);
+    if (!anyDirectory || name->length + extensionLength >= sizeof text_ || !isPlainName(name)) return;
+    const uint16_t* chars = identifierChars(name);
+    for (int32_t i = 0; i < name->length; i++) text_[i] = static_cast<char>(chars[i]);
     std::memcpy(text_ + name->length, extension, extensionLength + 1);
     length_ = name->length + static_cast<int32_t>(extensionLength);
   }
@@ -343,7 +347,7 @@ bool archiveMayHold(ZipFile* archive, Package* package, Identifier* name) {
 
 ClassDef* lookupAlongClassPath(Package* package, Identifier* name, int32_t line, int32_t column) {
   const PathEntryList* holding = entriesHolding(package, false);
-  FileLeaf leaf(name, ".class");
+  FileLeaf leaf(name, ".class", holding);
   const char* member = nullptr;  // made at the first entry that may hold the class
   for (int32_t k = 0; k < holding->count; k++) {
     int32_t i = holding->indices[k];
@@ -483,7 +487,7 @@ ClassDef* findClassFile(Package* package, Identifier* name, int32_t line, int32_
 
 SourceFile* findAndParseSourceOnPath(Package* package, Identifier* name, int32_t, int32_t) {
   const PathEntryList* holding = entriesHolding(package, true);
-  FileLeaf leaf(name, ".java");
+  FileLeaf leaf(name, ".java", holding);
   const char* member = nullptr;  // made at the first entry that may hold the source
   std::string text;
   for (int32_t k = 0; k < holding->count; k++) {
@@ -790,7 +794,8 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
       }
       if (candidate == nullptr || candidate == found) continue;
       // A public class of a package is one that every class may use.
-      if (!isQuietAnswer(candidate, name) || candidate->outer != nullptr || (candidate->flags & CF_PUBLIC) == 0)
+      if (!isQuietAnswer(candidate, name) || candidate->outer != nullptr ||
+          (candidate->flags & (CF_PUBLIC | CF_PRIVATE | CF_PROTECTED)) != CF_PUBLIC)
         quiet = false;
       if (usable(candidate) != nullptr && !isClassAccessible(fromClass, candidate)) {
         if (unusable == nullptr) unusable = candidate;

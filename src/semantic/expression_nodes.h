@@ -165,11 +165,61 @@ bool isAssignmentOperator(int32_t op);
 // shift and comparison operators, string concatenation, && and ||, the links of a list (a, b, c
 // leans left) and the selectors (a.b().c[0].length, a static field of an expression). A chain
 // through these left operands is no nesting, however long generated code makes it; every other
-// operand is a level.
-bool isLeftChainOperator(int32_t op);
+// operand is a level. Asked of every node by those walks: inline.
+inline bool isLeftChainOperator(int32_t op) {
+  if (op >= O_EQ && op <= O_GE) return true;  // the comparisons
+  switch (op) {
+    case O_ARG:
+    case O_SEQ:
+    case O_DOT:
+    case O_CALL:
+    case O_SUBSCRIPT:
+    case O_ALENGTH:
+    case O_ID:
+    case O_LAND:
+    case O_LOR:
+    case O_SCONCAT:
+    case O_DIV:
+    case O_REM:
+    case O_AND:
+    case O_SUB:
+    case O_OR:
+    case O_ADD:
+    case O_MUL:
+    case O_XOR:
+    case O_LSH:
+    case O_RSH:
+    case O_RSSH:
+      return true;
+    default:
+      return false;
+  }
+}
 // The compound assignments (string += too) and the four increments and decrements: the operators
 // that read their target before they write it.
-bool isCompoundOrIncrement(int32_t op);
+inline bool isCompoundOrIncrement(int32_t op) {
+  switch (op) {
+    case O_INA:
+    case O_DEA:
+    case O_INB:
+    case O_DEB:
+    case O_LSA:
+    case O_RSA:
+    case O_RSSA:
+    case O_DVA:
+    case O_RMA:
+    case O_ANA:
+    case O_SBA:
+    case O_ORA:
+    case O_ADA:
+    case O_MUA:
+    case O_XRA:
+    case O_SCONCATA:
+      return true;
+    default:
+      return false;
+  }
+}
 inline bool isComparison(int32_t op) {
   return op >= O_EQ && op <= O_GE;
 }

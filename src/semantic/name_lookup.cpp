@@ -370,27 +370,28 @@ ScopeNames* currentScopeNames(Scope* scope) {
   return names;
 }
 
-// The scope's table, made once the list is longer than a few members; null for a short list.
-ScopeNames* scopeNamesOf(Scope* scope) {
-  if (scope->names != nullptr) return currentScopeNames(scope);
-  int32_t walked = 0;
-  for (Member* m = scope->first; m != nullptr; m = m->next)
-    if (++walked > SCOPE_NAMES_MIN_MEMBERS) return scope->names = makeScopeNames(scope, 0);
-  return nullptr;
-}
-
 bool acceptLocalEntry(Member* m, void*) {
   return isLocalEntry(m);
 }
 
 }  // namespace
 
+// A short list is walked, the walk itself finding whether the list has grown long enough for a
+// table: a list past the first few members gets one, which answers for the whole list.
 Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, void*), void* context) {
-  ScopeNames* names = scopeNamesOf(scope);
+  ScopeNames* names = scope->names;
   if (names == nullptr) {
-    for (Member* m = scope->first; m != nullptr; m = m->next)
+    int32_t walked = 0;
+    for (Member* m = scope->first; m != nullptr; m = m->next) {
+      if (++walked > SCOPE_NAMES_MIN_MEMBERS) {
+        names = scope->names = makeScopeNames(scope, 0);
+        break;
+      }
       if (m->name == name && accept(m, context)) return m;
-    return nullptr;
+    }
+    if (names == nullptr) return nullptr;
+  } else {
+    names = currentScopeNames(scope);
   }
   for (uint32_t i = nameSlot(name, names->mask); names->slots[i] != nullptr; i = (i + 1) & names->mask) {
     Member* m = names->slots[i];
@@ -407,7 +408,6 @@ Member* findVariable(Scope* scope, ClassDef* cls, Identifier* name, bool searchO
                      int32_t line, int32_t column, bool* staticReported, Member** notMember) {
   if (foundOutside != nullptr) *foundOutside = nullptr;
   if (notMember != nullptr) *notMember = nullptr;
-  bool staticContext = inStaticContext();
   ClassDef* owner = scope != nullptr ? scope->owner : nullptr;
   Member* passedOver = nullptr;
   for (Scope* s = scope; s != nullptr; s = s->outer) {
@@ -415,7 +415,8 @@ Member* findVariable(Scope* scope, ClassDef* cls, Identifier* name, bool searchO
       // Only a local class has the locals of a method around it.
       if (owner != nullptr && (owner->flags & CF_LOCAL) != 0) {
         Member* missed = nullptr;
-        Member* field = lookupVariable(owner, name, staticContext, false, nullptr, line, column, staticReported, &missed);
+        Member* field =
+            lookupVariable(owner, name, inStaticContext(), false, nullptr, line, column, staticReported, &missed);
         if (field != nullptr) {
           if (foundOutside != nullptr && owner != global.ctx.enclosing) *foundOutside = owner;
           return field;
@@ -431,7 +432,7 @@ Member* findVariable(Scope* scope, ClassDef* cls, Identifier* name, bool searchO
   }
   Member* missed = nullptr;
   Member* field = cls == nullptr ? nullptr
-                                 : lookupVariable(cls, name, staticContext, searchOuter, foundOutside, line, column,
+                                 : lookupVariable(cls, name, inStaticContext(), searchOuter, foundOutside, line, column,
                                                   staticReported, &missed);
   if (field == nullptr && notMember != nullptr) *notMember = passedOver != nullptr ? passedOver : missed;
   return field;
@@ -665,7 +666,8 @@ void searchOrRecall(ClassDef* cls, MethodSearch& search) {
   }
   searchHierarchy(cls, search);
   Member* chosen = search.arguments == nullptr ? search.best : search.candidates.single();
-  if (search.reusable && chosen != nullptr) rememberMethod(cls, search.name, signature, {chosen, search.firstByName, search.hiddenPackage});
+  if (search.reusable && chosen != nullptr)
+    rememberMethod(cls, search.name, signature, {chosen, search.firstByName, search.hiddenPackage});
 }
 
 // The innermost enclosing class that declares a method of the name the current class may call,

@@ -273,13 +273,6 @@ bool isNarrowing(const Type* from, const Type* to) {
   }
 }
 
-bool isErrorClassType(const Type* type) {
-  while (type != nullptr && type->kind == TK_ARRAY) type = type->element;
-  if (type == nullptr || type->kind != TK_CLASS || type->classRef == nullptr) return false;
-  const ClassDef* cls = type->classRef->resolved;
-  return cls != nullptr && cls->kind == CLASS_KIND_ERROR;
-}
-
 ClassDef* superclassOf(ClassDef* cls) {
   return cls != nullptr ? resolvedRefClass(cls->superclass) : nullptr;
 }

@@ -25,8 +25,14 @@ bool isNotSameOrWidening(const Type* a, const Type* b);
 bool isCastable(const Type* from, const Type* to);
 bool isNarrowing(const Type* from, const Type* to);
 // A class type, or an array of one, whose class could not be found or read: what it meets was
-// reported with the class, so conversions let it pass without a further message.
-bool isErrorClassType(const Type* type);
+// reported with the class, so conversions let it pass without a further message. Asked of every
+// conversion: inline.
+inline bool isErrorClassType(const Type* type) {
+  while (type != nullptr && type->kind == TK_ARRAY) type = type->element;
+  if (type == nullptr || type->kind != TK_CLASS || type->classRef == nullptr) return false;
+  const ClassDef* cls = type->classRef->resolved;
+  return cls != nullptr && cls->kind == CLASS_KIND_ERROR;
+}
 
 ClassDef* superclassOf(ClassDef* cls);
 // A supertype of the class, direct or further up, could not be found or read: what the class
