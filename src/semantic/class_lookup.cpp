@@ -41,53 +41,133 @@
 
 namespace {
 
-// A name in the host encoding, never empty for a non-empty name.
-void appendNative(std::string* text, const Identifier* name) {
+// A path being made, on the stack while it is short (nearly always), NUL-terminated throughout.
+class PathText {
+ public:
+  PathText() { local_[0] = '\0'; }
+  PathText(const PathText&) = delete;
+  PathText& operator=(const PathText&) = delete;
+  // Room for n more bytes at the end, counted in the length at once.
+  char* extend(size_t n) {
+    if (length_ + n >= capacity_) grow(length_ + n + 1);
+    char* at = data_ + length_;
+    length_ += n;
+    data_[length_] = '\0';
+    return at;
+  }
+  void append(const char* text, size_t n) { std::memcpy(extend(n), text, n); }
+  void append(const char* text) { append(text, std::strlen(text)); }
+  void append(char c) { *extend(1) = c; }
+  void truncate(size_t n) {
+    length_ = n;
+    data_[n] = '\0';
+  }
+  const char* c_str() const { return data_; }
+  size_t size() const { return length_; }
+  char* arenaCopy() const {
+    auto* copy = static_cast<char*>(arenaAllocUncleared(&global.mainArena, length_ + 1));
+    std::memcpy(copy, data_, length_ + 1);
+    return copy;
+  }
+
+ private:
+  void grow(size_t need) {
+    size_t capacity = need > 2 * capacity_ ? need : 2 * capacity_;
+    auto grown = std::make_unique<char[]>(capacity);
+    std::memcpy(grown.get(), data_, length_ + 1);
+    heap_ = std::move(grown);
+    data_ = heap_.get();
+    capacity_ = capacity;
+  }
+
+  char local_[256];
+  char* data_ = local_;
+  size_t length_ = 0;
+  size_t capacity_ = sizeof local_;
+  std::unique_ptr<char[]> heap_;
+};
+
+// Copies the name's characters as bytes; false when one of them is not plain: plain characters
+// are those that every host codeset spells as the same bytes, which a name's conversion passes
+// through as they stand.
+bool copyPlainName(char* to, const Identifier* name) {
+  const uint16_t* c = identifierChars(name);
+  bool plain = true;
+  for (int32_t i = 0; i < name->length; i++) {
+    uint16_t character = c[i];
+    plain &= character < 0x80 && character != '\\' && character != '~';
+    to[i] = static_cast<char>(character);
+  }
+  return plain;
+}
+
+// A name in the host encoding, never empty for a non-empty name: a plain name is copied as it
+// stands, any other converted.
+void appendNative(PathText* text, const Identifier* name) {
+  size_t start = text->size();
+  if (copyPlainName(text->extend(name->length), name)) return;
+  text->truncate(start);
   resetNameBuffer();
   appendIdentifier(name);
-  *text += nameBufferToNative(&global.tempArena);
+  text->append(nameBufferToNative(&global.tempArena));
+}
+
+// A long dotted name is probed at each of its components: each is converted once.
+const char* nativeNameOf(Package* p) {
+  if (p->nativeName == nullptr) {
+    PathText native;
+    appendNative(&native, p->name);
+    p->nativeName = native.arenaCopy();
+  }
+  return p->nativeName;
 }
 
 void forgetEntryLists(Package* package);
 
-// Appends the package's components, outermost first, each followed by the separator; false after
-// a directory that could not be made.
-bool appendPackage(std::string* text, Package* package, bool makeDirs, char separator) {
+// Appends the package's components, outermost first, each followed by the separator, and makes
+// the directories that are not made yet; false after a directory that could not be made.
+bool appendAndMakePackage(PathText* text, Package* package, char separator) {
   std::vector<Package*> outward;
   for (Package* p = package; !isUnnamedPackage(p); p = p->parent) outward.push_back(p);
   for (auto component = outward.rbegin(); component != outward.rend(); ++component) {
     Package* p = *component;
-    // A long dotted name is probed at each of its components: each is converted once.
-    if (p->nativeName == nullptr) {
-      std::string native;
-      appendNative(&native, p->name);
-      p->nativeName = mainArenaCopy(native.c_str());
-    }
-    *text += p->nativeName;
-    if (makeDirs) {
-      if (p->outputDirectoryFailed) return false;
-      if (!p->outputDirectoryMade) {
-        if (!isDirectory(text->c_str())) {
-          if (!makeDirectoryCached(text->c_str())) {
-            errorInFile(global.current, 0, 0, "cant.make.dir", text->c_str());
-            p->outputDirectoryFailed = 1;
-            return false;
-          }
-          // The output directory may be on the paths: the package's entries are looked for again.
-          forgetEntryLists(p);
+    text->append(nativeNameOf(p));
+    if (p->outputDirectoryFailed) return false;
+    if (!p->outputDirectoryMade) {
+      if (!isDirectory(text->c_str())) {
+        if (!makeDirectoryCached(text->c_str())) {
+          errorInFile(global.current, 0, 0, "cant.make.dir", text->c_str());
+          p->outputDirectoryFailed = 1;
+          return false;
         }
-        p->outputDirectoryMade = 1;
+        // The output directory may be on the paths: the package's entries are looked for again.
+        forgetEntryLists(p);
       }
+      p->outputDirectoryMade = 1;
     }
-    *text += separator;
+    text->append(separator);
   }
   return true;
 }
 
-char* arenaString(const std::string& text) {
-  char* copy = arenaNewArray<char>(&global.mainArena, text.size() + 1);
-  std::memcpy(copy, text.data(), text.size());
-  return copy;
+// As appendAndMakePackage; the components are written from the innermost back when there is no
+// directory to make.
+bool appendPackage(PathText* text, Package* package, bool makeDirs, char separator) {
+  size_t length = 0;
+  bool made = true;
+  for (Package* p = package; !isUnnamedPackage(p); p = p->parent) {
+    length += std::strlen(nativeNameOf(p)) + 1;
+    made &= p->outputDirectoryMade && !p->outputDirectoryFailed;
+  }
+  if (makeDirs && !made) return appendAndMakePackage(text, package, separator);
+  char* end = text->extend(length) + length;
+  for (Package* p = package; !isUnnamedPackage(p); p = p->parent) {
+    *--end = separator;
+    size_t n = std::strlen(p->nativeName);
+    end -= n;
+    std::memcpy(end, p->nativeName, n);
+  }
+  return true;
 }
 
 struct ClassPathEntry {
@@ -384,48 +464,30 @@ void mergeFlags(ClassRef* ref, ClassDef* cls) {
 char* makePath(const char* directory, const char* sourceFileName, Package* package, Identifier* name,
                const PathForm& form) {
   char separator = form.separator;
-  std::string text;
+  PathText text;
   bool usePackage = true;
   if (form.withDirectory && separator != '.') {
     if (directory != nullptr) {
-      text = directory;
-      if (!text.empty() && !endsWithPathSeparator(directory)) text += separator;
+      text.append(directory);
+      if (text.size() > 0 && !endsWithPathSeparator(directory)) text.append(separator);
     } else {
       // Without an output directory a class file goes beside its source.
       const char* last = sourceFileName != nullptr ? lastPathSeparator(sourceFileName) : nullptr;
-      if (last != nullptr) text.assign(sourceFileName, last - sourceFileName + 1);
+      if (last != nullptr) text.append(sourceFileName, last - sourceFileName + 1);
       usePackage = false;
     }
   }
   if (usePackage) {
-    std::string prefix = text;
+    size_t prefix = text.size();
     if (!appendPackage(&text, package, form.makeDirs, separator)) return nullptr;
-    if (separator == '.' && name == nullptr && text.size() > prefix.size()) text.pop_back();
+    if (separator == '.' && name == nullptr && text.size() > prefix) text.truncate(text.size() - 1);
   }
   if (name != nullptr) {
     appendNative(&text, name);
-    if (separator != '.' && form.extension != nullptr) text += form.extension;
+    if (separator != '.' && form.extension != nullptr) text.append(form.extension);
   }
-  return arenaString(text);
+  return text.arenaCopy();
 }
-
-namespace {
-
-// Copies the name's characters as bytes; false when one of them is not plain: plain characters
-// are those that every host codeset spells as the same bytes, which a name's conversion passes
-// through as they stand.
-bool copyPlainName(char* to, const Identifier* name) {
-  const uint16_t* c = identifierChars(name);
-  bool plain = true;
-  for (int32_t i = 0; i < name->length; i++) {
-    uint16_t character = c[i];
-    plain &= character < 0x80 && character != '\\' && character != '~';
-    to[i] = static_cast<char>(character);
-  }
-  return plain;
-}
-
-}  // namespace
 
 // A member's path is made for every class looked for in an archive: names of plain characters are
 // copied straight into it, from its end back, and checked as they are copied; any other takes
