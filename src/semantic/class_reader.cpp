@@ -204,26 +204,23 @@ void growInternalNames() {
                    });
 }
 
-Identifier* cpMemberName(uint32_t index) {
-  const uint8_t* bytes;
-  int32_t length;
-  if (!utf8Entry(index, &bytes, &length)) return nullptr;
+// The name of a Utf8 entry, interned once in a read.
+Identifier* poolName(uint32_t index, const uint8_t* bytes, int32_t length) {
   PoolSlot& slot = reader->pool[index];
   if (slot.name == nullptr) slot.name = internUtf8(bytes, length);
   return slot.name;
+}
+
+Identifier* cpMemberName(uint32_t index) {
+  const uint8_t* bytes;
+  int32_t length;
+  return utf8Entry(index, &bytes, &length) ? poolName(index, bytes, length) : nullptr;
 }
 
 Identifier* cpNonEmptyName(uint32_t index) {
   if (index == 0) return nullptr;
   Identifier* name = cpMemberName(index);
   return name != nullptr && name->length > 0 ? name : nullptr;
-}
-
-int32_t cpMemberKind(uint32_t index) {
-  const uint8_t* bytes;
-  int32_t length;
-  if (!utf8Entry(index, &bytes, &length)) return 0;
-  return length >= 2 && bytes[0] == '<' && bytes[1] == 'i' ? MK_CONSTRUCTOR : MK_METHOD;
 }
 
 // Whether the Utf8 entry holds the attribute name `text`.
@@ -485,14 +482,19 @@ void appendParameter(Parameter*** tail, Type* type) {
 // Parameters appended to the member in order; the result type, or null. A descriptor read before
 // makes its types from its slots; a new one is read type by type, each made as it is read.
 Type* parseMethodDescriptor(Member* method, uint32_t index) {
-  const uint8_t* bytes;
-  int32_t length;
-  if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return nullptr;
   Parameter** tail = &method->parameters;
-  PoolSlot& poolSlot = reader->pool[index];
-  auto hash = poolSlot.descriptor != nullptr ? 0u : static_cast<uint32_t>(hashBytes(bytes, length));
-  if (poolSlot.descriptor == nullptr) poolSlot.descriptor = findParsedDescriptor(bytes, length, hash);
-  if (ParsedDescriptor* known = poolSlot.descriptor) {
+  // A slot holds a descriptor only for a Utf8 entry read as one before.
+  ParsedDescriptor* known =
+      index < static_cast<uint32_t>(reader->poolCount) ? reader->pool[index].descriptor : nullptr;
+  const uint8_t* bytes = nullptr;
+  int32_t length = 0;
+  uint32_t hash = 0;
+  if (known == nullptr) {
+    if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return nullptr;
+    hash = static_cast<uint32_t>(hashBytes(bytes, length));
+    known = reader->pool[index].descriptor = findParsedDescriptor(bytes, length, hash);
+  }
+  if (known != nullptr) {
     DescriptorSlot* slots = descriptorSlots(known);
     for (int32_t i = 0; i + 1 < known->slotCount; i++) appendParameter(&tail, typeOfSlot(slots[i]));
     return typeOfSlot(slots[known->slotCount - 1]);
@@ -522,7 +524,7 @@ Type* parseMethodDescriptor(Member* method, uint32_t index) {
   if (length != 0) return nullptr;
   slots.push(slot);
   keep = keep && !(slot.dimensions > 0 && slot.primitive == &voidType);
-  if (keep) poolSlot.descriptor = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
+  if (keep) reader->pool[index].descriptor = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
   return result;
 }
 
@@ -667,11 +669,13 @@ void readMethod(ClassDef* cls) {
   if (flags & ~uint32_t{METHOD_ACCESS_FLAGS}) throw Failure{CLASSFILE_METHOD_FLAGS};
   method->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
   uint32_t nameIndex = readU2();
-  method->kind = cpMemberKind(nameIndex);
-  if (method->kind == 0) throw Failure{CLASSFILE_METHOD_NAME_ENTRY};
+  const uint8_t* name;
+  int32_t nameLength;
+  if (!utf8Entry(nameIndex, &name, &nameLength)) throw Failure{CLASSFILE_METHOD_NAME_ENTRY};
+  method->kind = nameLength >= 2 && name[0] == '<' && name[1] == 'i' ? MK_CONSTRUCTOR : MK_METHOD;
   if (method->kind == MK_METHOD) {
-    method->name = cpNonEmptyName(nameIndex);
-    if (method->name == nullptr) throw Failure{CLASSFILE_METHOD_NAME};
+    method->name = poolName(nameIndex, name, nameLength);
+    if (method->name->length == 0) throw Failure{CLASSFILE_METHOD_NAME};
   }
   method->type = parseMethodDescriptor(method, readU2());
   if (method->type == nullptr) throw Failure{CLASSFILE_METHOD_DESCRIPTOR};
