@@ -354,11 +354,9 @@ void queueUnlessKnown(ClassRef* ref) {
   queueReference(ref);
 }
 
-// The class type an internal name stands for in a descriptor: the name's settled type when it has
-// one, else a fresh reference queued as any other, which settles the name when it resolves at once.
-Type* classTypeOf(InternalName* entry) {
-  if (entry->settledType != nullptr && isSettledClass(entry->settledType->classRef->resolved))
-    return entry->settledType;
+// A fresh reference to the class of an internal name, queued as any other, as a class type; it
+// settles the name when it resolves at once.
+Type* freshClassType(InternalName* entry) {
   ClassRef* ref = newClassRef(entry->package, entry->name, nullptr, 0, nullptr, 0, 0);
   ref->line = reader->line;
   ref->column = reader->column;
@@ -366,6 +364,14 @@ Type* classTypeOf(InternalName* entry) {
   Type* type = newClassType(ref, ref->name, 0, 0);
   if (ref->resolved != nullptr) entry->settledType = type;
   return type;
+}
+
+// The class type an internal name stands for in a descriptor: the name's settled type when it has
+// one, else a fresh one. Inline: most class types of a library's methods are settled.
+inline Type* classTypeOf(InternalName* entry) {
+  if (entry->settledType != nullptr && isSettledClass(entry->settledType->classRef->resolved))
+    return entry->settledType;
+  return freshClassType(entry);
 }
 
 // One field type of a descriptor, as written: its class's internal name or its primitive type, and
@@ -402,10 +408,16 @@ bool parseDescriptorSlot(const uint8_t** bytes, int32_t* length, DescriptorSlot*
   return slot->primitive != nullptr;
 }
 
-Type* typeOfSlot(const DescriptorSlot& slot) {
+Type* arrayTypeOfSlot(const DescriptorSlot& slot) {
   Type* type = slot.name != nullptr ? classTypeOf(slot.name) : slot.primitive;
   for (int32_t i = 0; i < slot.dimensions; i++) type = newArrayType(type);
   return type;
+}
+
+// Inline, with arrays apart: most slots of a method read are a primitive or a settled class.
+inline Type* typeOfSlot(const DescriptorSlot& slot) {
+  if (slot.dimensions > 0) return arrayTypeOfSlot(slot);
+  return slot.name != nullptr ? classTypeOf(slot.name) : slot.primitive;
 }
 
 // A field type from a descriptor; `bytes` and `*length` advance past it. Null on failure.
