@@ -440,7 +440,7 @@ void genClassLiteral(ExprNode* e, bool wanted) {
   if (kind == TK_CLASS || kind == TK_ARRAY) {
     uint16_t text;
     if (kind == TK_CLASS) {
-      text = addUtf8(dottedClassName(classOfType(type)));
+      text = addLastingUtf8(dottedClassName(classOfType(type)));
     } else {
       prepareDescriptorNames(type);
       resetNameBuffer();

@@ -25,6 +25,7 @@
 #include "support/file_io.h"
 #include "support/global.h"
 #include "support/multibyte_strings.h"
+#include "support/path_cache.h"
 #include "support/source_file.h"
 
 struct TempFile {
@@ -47,7 +48,7 @@ namespace {
 // Newest first; lives for the whole run, outside the arenas.
 TempFile* tempFiles = nullptr;
 ClassFileSink classFileSink = nullptr;
-uint64_t namesMade;  // temporary names made, for when the host has no random bits to give
+uint64_t namesMade;  // temporary names made
 
 // Longest file name (one path component) that every common file system takes.
 constexpr size_t MAX_FILE_NAME = 255;
@@ -60,13 +61,21 @@ void unlinkListed() {
   for (TempFile* t = tempFiles; t != nullptr; t = t->next) unlink(t->hostName);
 }
 
-uint64_t randomBits() {
+// One draw of the host's random bits per run; without entropy, the process and the time differ.
+uint64_t randomSeed() {
   uint64_t bits = 0;
   if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
-  // No entropy to be had: the process, the time and a count still differ between names.
-  bits = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(std::time(nullptr)) ^
-         (++namesMade * 0x9E3779B97F4A7C15u);
-  return bits * 0xBF58476D1CE4E5B9u;
+  return (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(std::time(nullptr));
+}
+
+// Each name mixes its count into the seed: the names of one run never repeat, and a name another
+// process has taken is refused by the exclusive create and drawn again.
+uint64_t randomBits() {
+  static const uint64_t seed = randomSeed();
+  uint64_t bits = seed + ++namesMade * 0x9E3779B97F4A7C15u;
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+  return bits ^ (bits >> 31);
 }
 
 // The class file's path with ".class" replaced by "." and random letters and ".cltmp", in a heap
@@ -186,10 +195,12 @@ class KeptChain {
 enum WriteFailure { WRITTEN, DIRECTORY_NOT_MADE, NOT_CREATED, NOT_WRITTEN };
 
 // The temporary file of one class, written whole and closed; the output path is made with the
-// package's directories when the first try fails.
+// package's directories when the first try fails or their absence is known.
 WriteFailure writeTemporary(KeptClassFile* k) {
   ClassDef* cls = k->cls;
-  FileHandle* file = createTemporary(cls->classFilePath, &k->temporary);
+  // A package directory known to be missing is made before any try.
+  FileHandle* file =
+      isDirectoryKnownMissing(cls->classFilePath) ? nullptr : createTemporary(cls->classFilePath, &k->temporary);
   if (file == nullptr) {
     // The package's directories may be missing: made now, with their own report when they cannot be.
     char* path = classFilePath(cls, true);

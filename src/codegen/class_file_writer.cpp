@@ -35,7 +35,7 @@ OutputBuffer* body() {
 }
 
 uint16_t attributeName(uint16_t* cached, const char* name) {
-  if (*cached == 0) *cached = addUtf8(name);
+  if (*cached == 0) *cached = addLastingUtf8(name);
   return *cached;
 }
 
@@ -160,8 +160,8 @@ void writeLocalVariableTable(int32_t length, int32_t* attributes) {
     const Member* v = e->variable;
     putShort(static_cast<uint32_t>(from), body());
     putShort(static_cast<uint32_t>(to - from), body());
-    putShort(v != nullptr ? addIdentifierUtf8(v->name) : addUtf8("this"), body());
-    putShort(v != nullptr ? fieldDescriptor(v->type) : classDescriptor(classGen.cls), body());
+    putShort(v != nullptr ? addIdentifierUtf8(v->name) : addLastingUtf8("this"), body());
+    putShort(v != nullptr ? variableDescriptor(v) : classDescriptor(classGen.cls), body());
     putShort(v != nullptr ? static_cast<uint32_t>(v->slot) : 0, body());
     count++;
   }
@@ -193,7 +193,7 @@ void writeClassAttributes(ClassDef* cls) {
   const char* sourceName = cls->sourceFile != nullptr ? cls->sourceFile->name : "";
   if (!global.noSourceFileAttribute) {
     const char* last = lastPathSeparator(sourceName);
-    putShort(addUtf8("SourceFile"), body());
+    putShort(addLastingUtf8("SourceFile"), body());
     putInt(2, body());
     putShort(addHostTextUtf8(last != nullptr ? last + 1 : sourceName), body());
     count++;
@@ -212,13 +212,13 @@ void writeClassAttributes(ClassDef* cls) {
       char directory[1024];
       global.workingDirectory = mainArenaCopy(currentDirectory(directory, sizeof directory) ? directory : "");
     }
-    putShort(addUtf8("SourcePath"), body());
+    putShort(addLastingUtf8("SourcePath"), body());
     putInt(4, body());
     putShort(addHostTextUtf8(global.workingDirectory), body());
     putShort(addHostTextUtf8(sourceName), body());
     count++;
   }
-  putShort(addUtf8("Quorvelix3.0dev"), body());
+  putShort(addLastingUtf8("Quorvelix3.0dev"), body());
   putInt(0, body());
   count++;
   patchShort(static_cast<uint32_t>(count), countAt);
@@ -279,7 +279,7 @@ void genField(Member* field) {
   if (field->modifiers & M_SYNTHETIC) flags &= static_cast<uint16_t>(~ACC_PRIVATE);
   putShort(flags, body());
   putShort(addIdentifierUtf8(field->name), body());
-  putShort(fieldDescriptor(field->type), body());
+  putShort(variableDescriptor(field), body());
   bool constant = keepsConstant(field);
   bool deprecated = (field->modifiers & M_DEPRECATED) != 0;
   bool synthetic = (field->modifiers & M_SYNTHETIC) != 0;
@@ -385,7 +385,7 @@ namespace {
 // Synthetic attributes it has.
 void writeMethodInfo(Member* method, Scope* scope) {
   putShort(memberAccessFlags(method->modifiers), body());
-  putShort(method->name != nullptr ? addIdentifierUtf8(method->name) : addUtf8("<init>"), body());
+  putShort(method->name != nullptr ? addIdentifierUtf8(method->name) : addLastingUtf8("<init>"), body());
   putShort(methodDescriptor(method), body());
   int32_t thrown = 0;
   for (const ThrowsEntry* t = method->throwsList; t != nullptr; t = t->next) thrown++;
@@ -440,12 +440,12 @@ void genMethod(Member* method) {
 void writeInnerClassEntry(ClassDef* cls) {
   putShort(addClass(cls), body());
   putShort(addClass(cls->outer), body());
-  putShort((cls->flags & CF_ANONYMOUS) ? addUtf8("") : addIdentifierUtf8(cls->name), body());
+  putShort((cls->flags & CF_ANONYMOUS) ? addLastingUtf8("") : addIdentifierUtf8(cls->name), body());
   putShort(classAccessFlags(cls, ACCESS_FORM_INNER_CLASS), body());
 }
 
 void writeInnerClasses(ClassDef* cls) {
-  OpenAttribute open = beginAttribute(addUtf8("InnerClasses"));
+  OpenAttribute open = beginAttribute(addLastingUtf8("InnerClasses"));
   BufferPosition countAt = bufferWritePosition(body());
   putShort(0, body());
   int32_t count = 0;

@@ -1,5 +1,5 @@
-// The class-generation state, the three moves it makes as a whole, and the operand-stack
-// bookkeeping of the method in progress.
+// The class-generation state and the three moves it makes as a whole (the operand-stack
+// bookkeeping is inline in the header).
 #include "codegen/class_gen_state.h"
 
 #include <cstring>
@@ -12,6 +12,7 @@
 static_assert(std::is_trivially_copyable_v<ClassGenState>, "the state is copied whole");
 
 ClassGenState classGen;
+MethodCode& methodCode = classGen.code;
 
 void beginClassGenState(ClassDef* cls) {
   std::memset(static_cast<void*>(&classGen), 0, sizeof classGen);
@@ -28,19 +29,4 @@ void keepClassGenState(ClassDef* cls) {
 
 void restoreClassGenState(const ClassDef* cls) {
   std::memcpy(static_cast<void*>(&classGen), cls->savedGenState, sizeof classGen);
-}
-
-void raiseStackDepth(int32_t slots) {
-  classGen.stackDepth += slots;
-  foldStackDepth();
-}
-
-void adjustStackDepth(int32_t delta) {
-  classGen.stackDepth += delta;
-  if (classGen.stackDepth < 0) classGen.stackDepth = 0;
-  foldStackDepth();
-}
-
-void foldStackDepth() {
-  if (classGen.stackDepth > classGen.maxStack) classGen.maxStack = classGen.stackDepth;
 }

@@ -63,6 +63,17 @@ void restoreClassGenState(const ClassDef* cls);
 // grows the depth by `slots` and the maximum follows it; adjustStackDepth moves the depth by
 // `delta` (never below 0) and the maximum follows it; foldStackDepth brings the maximum up to
 // the current depth.
-void raiseStackDepth(int32_t slots);
-void adjustStackDepth(int32_t delta);
-void foldStackDepth();
+inline void foldStackDepth() {
+  if (classGen.stackDepth > classGen.maxStack) classGen.maxStack = classGen.stackDepth;
+}
+
+inline void raiseStackDepth(int32_t slots) {
+  classGen.stackDepth += slots;
+  foldStackDepth();
+}
+
+inline void adjustStackDepth(int32_t delta) {
+  classGen.stackDepth += delta;
+  if (classGen.stackDepth < 0) classGen.stackDepth = 0;
+  foldStackDepth();
+}

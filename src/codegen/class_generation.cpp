@@ -189,8 +189,8 @@ void writeClassInitializer(ClassDef* cls) {
     checkCode(nullptr, global.ctx.scope);
   } else {
     putShort(ACC_STATIC, &classGen.body);
-    putShort(addUtf8("<clinit>"), &classGen.body);
-    putShort(addUtf8("()V"), &classGen.body);
+    putShort(addLastingUtf8("<clinit>"), &classGen.body);
+    putShort(addLastingUtf8("()V"), &classGen.body);
     putShort(1, &classGen.body);
     genCodeAttribute(nullptr, global.ctx.scope);
     classGen.methodCount++;

@@ -37,9 +37,13 @@ static uint32_t constantHash(const ConstantEntry* e) {
   return keyHash(e->tag, e->first, e->second);
 }
 
+// The number of the last pool begun.
+static uint32_t poolNumbers;
+
 void initConstantPool() {
   ConstantPool& p = pool();
   std::memset(static_cast<void*>(&p), 0, sizeof p);
+  p.number = ++poolNumbers;
   growArenaBuckets(&global.genArena, &p.utf8Table, &p.utf8Buckets, FIRST_BUCKETS, &Utf8Entry::next, utf8Hash);
   growArenaBuckets(&global.genArena, &p.constantTable, &p.constantBuckets, FIRST_BUCKETS, &ConstantEntry::next,
                    constantHash);
@@ -64,6 +68,7 @@ static Utf8Entry* findUtf8Hashed(const uint8_t* bytes, int32_t length, uint32_t 
   entry->index = 0;
   entry->length = length;
   entry->hash = hash;
+  entry->pool = 0;
   std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(entry)), bytes, length);
   entry->next = *bucket;
   *bucket = entry;
@@ -106,23 +111,26 @@ ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second) {
   return entry;
 }
 
+// Room for every slot of an entry at `index` taking `slots`; only slots handed out are written,
+// and only those are read.
+static void growSlots(ConstantPool& p) {
+  // The last index a wide entry may take is one past MAX_POOL_COUNT + 1.
+  int32_t capacity = p.slotCapacity == 0 ? 1024 : p.slotCapacity * 2;
+  if (capacity > MAX_POOL_COUNT + 3) capacity = MAX_POOL_COUNT + 3;
+  auto* grown = static_cast<PoolSlot*>(arenaAllocUncleared(&global.genArena, sizeof(PoolSlot) * capacity));
+  if (p.slotCapacity > 0) std::memcpy(static_cast<void*>(grown), p.slots, sizeof(PoolSlot) * p.slotCapacity);
+  p.slots = grown;
+  p.slotCapacity = capacity;
+}
+
 // Gives out the next `slots` indexes and records what the first one holds. Indexes past the
 // limit are still counted (the class is reported when it is written) but not recorded.
-static int32_t numberEntry(int32_t slots, const ConstantEntry* constant, const Utf8Entry* utf8) {
+static inline int32_t numberEntry(int32_t slots, const ConstantEntry* constant, const Utf8Entry* utf8) {
   ConstantPool& p = pool();
   int32_t index = p.count + 1;
   p.count += slots;
   if (index > MAX_POOL_COUNT + 1) return index;
-  // Room for the entry's every slot; only slots handed out are written, and only those are read.
-  if (index + slots > p.slotCapacity) {
-    // The last index a wide entry may take is one past MAX_POOL_COUNT + 1.
-    int32_t capacity = p.slotCapacity == 0 ? 1024 : p.slotCapacity * 2;
-    if (capacity > MAX_POOL_COUNT + 3) capacity = MAX_POOL_COUNT + 3;
-    auto* grown = static_cast<PoolSlot*>(arenaAllocUncleared(&global.genArena, sizeof(PoolSlot) * capacity));
-    if (p.slotCapacity > 0) std::memcpy(static_cast<void*>(grown), p.slots, sizeof(PoolSlot) * p.slotCapacity);
-    p.slots = grown;
-    p.slotCapacity = capacity;
-  }
+  if (index + slots > p.slotCapacity) growSlots(p);
   p.slots[index] = PoolSlot{constant, utf8};
   for (int32_t i = 1; i < slots; i++) p.slots[index + i] = PoolSlot{nullptr, nullptr};
   return index;
@@ -188,9 +196,17 @@ static uint16_t utf8Index(Utf8Entry* entry) {
   if (entry->index != 0) return static_cast<uint16_t>(entry->index);
   OutputBuffer* buffer = &pool().buffer;
   int32_t written = cutToUtf8Limit(utf8EntryBytes(entry), entry->length);
-  putByte(CONSTANT_UTF8, buffer);
-  putShort(static_cast<uint32_t>(written), buffer);
-  putBytes(utf8EntryBytes(entry), written, buffer);
+  if (buffer->free >= 3 + written) {
+    uint8_t* at = buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free);
+    at[0] = CONSTANT_UTF8;
+    storeU2(static_cast<uint32_t>(written), at + 1);
+    std::memcpy(at + 3, utf8EntryBytes(entry), written);
+    buffer->free -= 3 + written;
+  } else {
+    putByte(CONSTANT_UTF8, buffer);
+    putShort(static_cast<uint32_t>(written), buffer);
+    putBytes(utf8EntryBytes(entry), written, buffer);
+  }
   entry->index = numberEntry(1, nullptr, entry);
   if (written != entry->length && classGen.cls != nullptr)
     errorInFile(classGen.cls->sourceFile, 0, 0, "exceeded.max.string", classToString(classGen.cls));
@@ -205,13 +221,73 @@ const Utf8Entry* keepUtf8(uint16_t index) {
   const Utf8Entry* entry = poolSlot(index).utf8;
   if (entry == nullptr) return nullptr;
   auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + entry->length));
-  *kept = Utf8Entry{nullptr, 0, entry->length, entry->hash};
+  *kept = Utf8Entry{nullptr, 0, entry->length, entry->hash, 0};
   std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), utf8EntryBytes(entry), entry->length);
   return kept;
 }
 
 uint16_t addKeptUtf8(const Utf8Entry* kept) {
-  return utf8Index(findUtf8Hashed(utf8EntryBytes(kept), kept->length, kept->hash));
+  // The kept entry is made mutable by its maker; only its note of the last pool changes.
+  auto* note = const_cast<Utf8Entry*>(kept);
+  const ConstantPool& p = pool();
+  if (note->pool == p.number) return static_cast<uint16_t>(note->index);
+  uint16_t index = utf8Index(findUtf8Hashed(utf8EntryBytes(kept), kept->length, kept->hash));
+  note->pool = p.number;
+  note->index = index;
+  return index;
+}
+
+// Names and lasting texts to their kept modified UTF-8: open addressing keyed by the record or
+// text's address, a power of two of slots at most half full.
+struct KeptNameTable {
+  const void** keys;
+  Utf8Entry** entries;
+  uint32_t mask;
+  uint32_t count;
+};
+
+static uint32_t keptSlot(const KeptNameTable* table, const void* key) {
+  auto at = static_cast<uint32_t>(hashPointers(key, nullptr)) & table->mask;
+  while (table->keys[at] != nullptr && table->keys[at] != key) at = (at + 1) & table->mask;
+  return at;
+}
+
+static void growKeptNames(KeptNameTable* table) {
+  uint32_t oldSize = table->keys != nullptr ? table->mask + 1 : 0;
+  const void** oldKeys = table->keys;
+  Utf8Entry** oldEntries = table->entries;
+  uint32_t size = oldSize > 0 ? 2 * oldSize : 256;
+  table->keys = arenaNewArray<const void*>(&global.mainArena, size);
+  table->entries = arenaNewArray<Utf8Entry*>(&global.mainArena, size);
+  table->mask = size - 1;
+  for (uint32_t i = 0; i < oldSize; i++) {
+    if (oldKeys[i] == nullptr) continue;
+    uint32_t at = keptSlot(table, oldKeys[i]);
+    table->keys[at] = oldKeys[i];
+    table->entries[at] = oldEntries[i];
+  }
+}
+
+// The kept entry of the key, made at its first use from the modified UTF-8 that `convert` puts
+// in the scratch buffer (returning its length).
+template <class Convert>
+static const Utf8Entry* keptUtf8(const void* key, Convert convert) {
+  KeptNameTable* table = global.keptNames;
+  if (table == nullptr) {
+    table = global.keptNames = arenaNew<KeptNameTable>(&global.mainArena);
+    growKeptNames(table);
+  }
+  uint32_t at = keptSlot(table, key);
+  if (table->keys[at] != nullptr) return table->entries[at];
+  int32_t length = convert();
+  auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
+  auto hash = static_cast<uint32_t>(hashBytes(global.scratchBuffer, static_cast<size_t>(length)));
+  *kept = Utf8Entry{nullptr, 0, length, hash, 0};
+  std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), global.scratchBuffer, length);
+  table->keys[at] = key;
+  table->entries[at] = kept;
+  if (2 * ++table->count > table->mask + 1) growKeptNames(table);
+  return kept;
 }
 
 uint16_t addUtf8(const char* text) {
@@ -219,36 +295,51 @@ uint16_t addUtf8(const char* text) {
 }
 
 uint16_t addIdentifierUtf8(const Identifier* identifier) {
-  return addUtf8Chars(identifierChars(identifier), identifier->length, 2);
+  return addKeptUtf8(keptUtf8(identifier, [identifier] {
+    return toModifiedUtf8(identifierChars(identifier), identifier->length, 2, 0);
+  }));
+}
+
+uint16_t addLastingUtf8(const char* text) {
+  return addKeptUtf8(keptUtf8(text, [text] {
+    return toModifiedUtf8(text, static_cast<int32_t>(std::strlen(text)), 1, 0);
+  }));
 }
 
 void appendConstant(ConstantEntry* entry) {
-  OutputBuffer* buffer = &pool().buffer;
-  putByte(entry->tag, buffer);
+  // The tag and at most eight bytes, made here and put in one piece.
+  uint8_t bytes[9] = {};
+  int32_t count;
+  bytes[0] = entry->tag;
   switch (entry->tag) {
     case CONSTANT_INTEGER:
     case CONSTANT_FLOAT:
-      putInt(entry->first, buffer);
+      storeU4(entry->first, bytes + 1);
+      count = 5;
       break;
     case CONSTANT_LONG:
-      putInt(entry->first, buffer);
-      putInt(entry->second, buffer);
+      storeU4(entry->first, bytes + 1);
+      storeU4(entry->second, bytes + 5);
+      count = 9;
       break;
     case CONSTANT_DOUBLE:
-      putInt(entry->second, buffer);
-      putInt(entry->first, buffer);
+      storeU4(entry->second, bytes + 1);
+      storeU4(entry->first, bytes + 5);
+      count = 9;
       break;
     case CONSTANT_CLASS:
     case CONSTANT_STRING:
-      putShort(entry->first, buffer);
+      storeU2(entry->first, bytes + 1);
+      count = 3;
       break;
     default:  // the references and NameAndType: two indexes
-      putShort(entry->first, buffer);
-      putShort(entry->second, buffer);
+      storeU2(entry->first, bytes + 1);
+      storeU2(entry->second, bytes + 3);
+      count = 5;
       break;
   }
-  bool wide = entry->tag == CONSTANT_LONG || entry->tag == CONSTANT_DOUBLE;
-  entry->index = numberEntry(wide ? 2 : 1, entry, nullptr);
+  putFew(bytes, count, &pool().buffer);
+  entry->index = numberEntry(count == 9 ? 2 : 1, entry, nullptr);
 }
 
 static uint16_t constantIndex(uint8_t tag, uint32_t first, uint32_t second) {
@@ -284,24 +375,28 @@ uint16_t addString(uint16_t utf8Index) {
   return constantIndex(CONSTANT_STRING, utf8Index, 0);
 }
 
-// The memo's slot of the key, or the free slot where it would go. The table is grown before the
-// search, so a slot stays valid until the next search.
-static PoolMemo* memoSlot(const void* key, uint32_t kind) {
-  ConstantPool& p = pool();
-  if (p.memo == nullptr || 2 * (p.memoCount + 1) > p.memoMask + 1) {
-    uint32_t size = p.memo == nullptr ? 64 : 2 * (p.memoMask + 1);
-    PoolMemo* old = p.memo;
-    uint32_t oldSize = old == nullptr ? 0 : p.memoMask + 1;
-    p.memo = arenaNewArray<PoolMemo>(&global.genArena, size);
-    p.memoMask = size - 1;
-    for (uint32_t i = 0; i < oldSize; i++)
-      if (old[i].key != nullptr) *memoSlot(old[i].key, old[i].kind) = old[i];
-  }
-  auto kindKey = reinterpret_cast<const void*>(static_cast<uintptr_t>(kind));
-  for (uint32_t at = static_cast<uint32_t>(hashPointers(key, kindKey)) & p.memoMask;; at = (at + 1) & p.memoMask) {
+static uint32_t memoHash(const void* key, uint32_t kind) {
+  uint64_t h = (reinterpret_cast<uintptr_t>(key) ^ kind) * 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+// The memo's slot of the key, or the free slot where it would go.
+static PoolMemo* memoSlot(const ConstantPool& p, const void* key, uint32_t kind) {
+  for (uint32_t at = memoHash(key, kind) & p.memoMask;; at = (at + 1) & p.memoMask) {
     PoolMemo* slot = &p.memo[at];
     if (slot->key == nullptr || (slot->key == key && slot->kind == kind)) return slot;
   }
+}
+
+// Room for one more key, at most half the slots taken.
+static void growMemo(ConstantPool& p) {
+  uint32_t size = p.memo == nullptr ? 64 : 2 * (p.memoMask + 1);
+  PoolMemo* old = p.memo;
+  uint32_t oldSize = old == nullptr ? 0 : p.memoMask + 1;
+  p.memo = arenaNewArray<PoolMemo>(&global.genArena, size);
+  p.memoMask = size - 1;
+  for (uint32_t i = 0; i < oldSize; i++)
+    if (old[i].key != nullptr) *memoSlot(p, old[i].key, old[i].kind) = old[i];
 }
 
 // The index `make` gives for the key the first time, from the memo after that. With dependency
@@ -309,10 +404,14 @@ static PoolMemo* memoSlot(const void* key, uint32_t kind) {
 template <class Make>
 static uint16_t memoized(const void* key, uint32_t kind, Make make) {
   if (global.dependencyOutput) return make();
-  if (PoolMemo* slot = memoSlot(key, kind); slot->key != nullptr) return static_cast<uint16_t>(slot->index);
+  ConstantPool& p = pool();
+  if (p.memo != nullptr)
+    if (PoolMemo* slot = memoSlot(p, key, kind); slot->key != nullptr) return static_cast<uint16_t>(slot->index);
   uint16_t index = make();
-  *memoSlot(key, kind) = PoolMemo{key, kind, index};
-  pool().memoCount++;
+  // `make` may have added keys of its own (a reference's class).
+  if (p.memo == nullptr || 2 * (p.memoCount + 1) > p.memoMask + 1) growMemo(p);
+  *memoSlot(p, key, kind) = PoolMemo{key, kind, index};
+  p.memoCount++;
   return index;
 }
 
@@ -331,8 +430,8 @@ uint16_t addNameAndTypeIndexes(uint16_t nameIndex, uint16_t descriptorIndex) {
 }
 
 uint16_t addNameAndType(const Member* member, bool field) {
-  uint16_t name = member->name != nullptr ? addIdentifierUtf8(member->name) : addUtf8("<init>");
-  uint16_t descriptor = field ? fieldDescriptor(member->type) : methodDescriptor(member);
+  uint16_t name = member->name != nullptr ? addIdentifierUtf8(member->name) : addLastingUtf8("<init>");
+  uint16_t descriptor = field ? variableDescriptor(member) : methodDescriptor(member);
   return addNameAndTypeIndexes(name, descriptor);
 }
 

@@ -33,12 +33,14 @@ struct ConstantEntry {
 };
 
 // A string, kept in its modified UTF-8 form whichever width it came in: two strings are the same
-// entry exactly when those bytes are the same.
+// entry exactly when those bytes are the same. A kept entry (keepUtf8, a name's) belongs to no
+// pool: `index` is its index in the pool numbered `pool`, the last one it was added to.
 struct Utf8Entry {
   Utf8Entry* next;  // in its bucket
   int32_t index;    // 0 until appended
   int32_t length;   // bytes
   uint32_t hash;
+  uint32_t pool;
   // `length` bytes follow.
 };
 
@@ -64,7 +66,8 @@ struct PoolSlot {
 // The two tables grow with the pool (a power of two of buckets, at most two entries per bucket
 // on average), so a lookup stays a short walk however many constants a class has.
 struct ConstantPool {
-  int32_t count;  // slots used so far: the last index handed out
+  uint32_t number;  // of the pool, from 1, never the same twice in a process
+  int32_t count;    // slots used so far: the last index handed out
   Utf8Entry** utf8Table;
   uint32_t utf8Buckets;
   uint32_t utf8Entries;
@@ -90,6 +93,9 @@ void initConstantPool();
 uint16_t addUtf8Chars(const void* characters, int32_t length, int32_t width);
 uint16_t addUtf8(const char* text);
 uint16_t addIdentifierUtf8(const Identifier* identifier);
+// A text that stays as it is at its address until the compile ends (a literal, a class's dotted
+// name): its modified UTF-8 is made once, as a name's is.
+uint16_t addLastingUtf8(const char* text);
 
 uint16_t addInteger(int32_t value);
 // The double is narrowed to a float, whose bits are the key.
@@ -117,7 +123,8 @@ uint16_t addMemberRefIndexes(uint8_t tag, uint16_t classIndex, uint16_t nameAndT
 ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second);
 Utf8Entry* findUtf8(const void* characters, int32_t length, int32_t width);
 // A copy, in the main arena, of the Utf8 entry at `index` (null when the index holds none), which
-// addKeptUtf8 adds to the pool of any later class as the characters it was made from would be.
+// addKeptUtf8 adds to the pool of any later class as the characters it was made from would be;
+// adding it again to the same pool costs a comparison.
 const Utf8Entry* keepUtf8(uint16_t index);
 uint16_t addKeptUtf8(const Utf8Entry* kept);
 // Appends a made entry's bytes to the pool buffer and gives it the next index (two slots for Long

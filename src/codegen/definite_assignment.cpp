@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -44,6 +45,7 @@ struct AnalysisState {
   AssignSets* initial;
   AssignSets* vacuous;  // what flows where control never goes
   bool neverRuns;       // the statement walked is code that never runs
+  bool quietLocals;     // no local's bit can draw a report (layOutBits)
   Member** variables;  // the variable last seen at each index, for messages
 };
 
@@ -715,19 +717,17 @@ AssignSets* newUnclearedSets(int32_t count) {
 
 // Whether the expression reads the variable by its simple name.
 bool readsVariable(ExprNode* tree, const Member* v) {
+  if (tree == nullptr) return false;
   FrameStack<ExprNode*, 16> pending;
   pending.push(tree);
   while (!pending.empty()) {
     ExprNode* e = pending.top();
     pending.pop();
-    if (e == nullptr) continue;
     if (e->op == O_ID && e->member == v) return true;
-    pending.push(e->left);
-    pending.push(e->right);
-    pending.push(e->third);
-    pending.push(e->list);
-    pending.push(e->savedQualifier);
-    for (ArrayDimension* d = e->dimensions; d != nullptr; d = d->next) pending.push(d->size);
+    for (ExprNode* child : {e->left, e->right, e->third, e->list, e->savedQualifier})
+      if (child != nullptr) pending.push(child);
+    for (ArrayDimension* d = e->dimensions; d != nullptr; d = d->next)
+      if (d->size != nullptr) pending.push(d->size);
   }
   return false;
 }
@@ -735,8 +735,14 @@ bool readsVariable(ExprNode* tree, const Member* v) {
 struct SlotUse {
   bool followed;             // some variable of the slot needs its bit
   bool declared;             // a local declared with an initializer that does not read it takes the slot
+  bool reportable;           // a variable of the slot may draw a report (nothingToReport)
   const Member* awaiting;    // a local declared, its initializer not met yet
 };
+
+// A catch parameter that is not final: never checked for a value, and assigned freely.
+bool isFreeCatchParameter(const Member* v) {
+  return v->kind == MK_VARIABLE && (v->variableFlags & VAR_CATCH_PARAMETER) != 0 && !isFinal(v);
+}
 
 void noteStatementSlots(const StmtNode* first, const StmtNode* last, SlotUse* uses, int32_t maxLocals,
                         bool* hasSwitch) {
@@ -747,7 +753,10 @@ void noteStatementSlots(const StmtNode* first, const StmtNode* last, SlotUse* us
       SlotUse& use = uses[v->slot];
       bool plain = v->kind == MK_VARIABLE && (v->modifiers & M_FINAL) == 0 &&
                    (v->variableFlags & (VAR_HAS_INITIALIZER | VAR_CATCH_PARAMETER)) == VAR_HAS_INITIALIZER;
-      if (!plain || use.awaiting != nullptr) use.followed = true;
+      if (!plain || use.awaiting != nullptr) {
+        use.followed = true;
+        if (use.awaiting != nullptr || !isFreeCatchParameter(v)) use.reportable = true;
+      }
       use.awaiting = plain ? v : nullptr;
     }
     const ExprNode* e = s->expression;
@@ -756,7 +765,7 @@ void noteStatementSlots(const StmtNode* first, const StmtNode* last, SlotUse* us
       if (init->slot >= 0 && init->slot < maxLocals) {
         SlotUse& use = uses[init->slot];
         if (use.awaiting != init || readsVariable(e->right, init))
-          use.followed = true;
+          use.followed = use.reportable = true;
         else
           use.declared = true;
         use.awaiting = nullptr;
@@ -771,6 +780,10 @@ void noteStatementSlots(const StmtNode* first, const StmtNode* last, SlotUse* us
 // labels, so in a method without a switch its bit could never be reported and it gets none. The
 // parameters, the catch parameters, the finally blocks' variables, the other locals and the slots
 // the compiler takes for itself keep a bit each, in slot order; the blank finals follow them.
+// Without a switch, only the bit of a local that is not plain, but for a catch parameter that is
+// not final, can draw a report: the parameters are never checked for a value, and the compiler's
+// own variables (a try's result, a lock, a finally block's address) are never final and are
+// assigned before they are read.
 void layOutBits(int32_t maxLocals) {
   state.maxLocals = maxLocals;
   state.indexOfSlot = arenaNewArray<int32_t>(&global.genArena, static_cast<size_t>(maxLocals));
@@ -780,8 +793,10 @@ void layOutBits(int32_t maxLocals) {
   noteStatementSlots(global.ctx.firstStatement, nullptr, uses.data(), maxLocals, &hasSwitch);
   for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) {
     noteStatementSlots(c->first, c->last, uses.data(), maxLocals, &hasSwitch);
-    if (c->variable != nullptr && c->variable->slot >= 0 && c->variable->slot < maxLocals)
+    if (c->variable != nullptr && c->variable->slot >= 0 && c->variable->slot < maxLocals) {
       uses[c->variable->slot].followed = true;
+      if (c->kind == CLAUSE_CATCH && !isFreeCatchParameter(c->variable)) uses[c->variable->slot].reportable = true;
+    }
   }
   const Member* method = global.ctx.currentMethod;
   int32_t parameterSlots = method != nullptr ? method->parameterSlots : 0;
@@ -790,13 +805,26 @@ void layOutBits(int32_t maxLocals) {
       if (p->variable != nullptr && p->variable->slot >= 0 && p->variable->slot < maxLocals)
         uses[p->variable->slot].followed = true;
   int32_t locals = 0;
+  bool quiet = !hasSwitch;
   for (int32_t slot = 0; slot < maxLocals; slot++) {
     const SlotUse& use = uses[slot];
     bool followed = hasSwitch || slot < parameterSlots || use.followed || use.awaiting != nullptr || !use.declared;
     state.indexOfSlot[slot] = followed ? locals : -1;
     if (followed) state.slotOfIndex[locals++] = slot;
+    if (followed && (use.reportable || use.awaiting != nullptr)) quiet = false;
   }
   state.locals = locals;
+  state.quietLocals = quiet;
+}
+
+// Whether the analysis can report nothing: no blank final is tracked, no parameter is final and
+// the bits of the locals can draw no report (layOutBits).
+bool nothingToReport(int32_t blankFinals) {
+  const Member* method = global.ctx.currentMethod;
+  if (blankFinals != 0 || !state.quietLocals) return false;
+  for (const Parameter* p = method != nullptr ? method->parameters : nullptr; p != nullptr; p = p->next)
+    if ((p->modifiers & M_FINAL) != 0 || (p->variable != nullptr && isFinal(p->variable))) return false;
+  return true;
 }
 
 }  // namespace
@@ -827,6 +855,8 @@ bool isBlankFinalAssigned(const AssignSets* sets, int32_t number) {
 
 void analyseDefiniteAssignment(int32_t count, bool preassigned) {
   layOutBits(classGen.maxLocals);
+  // No blank final means no class exit sets to give either.
+  if (nothingToReport(count - classGen.maxLocals)) return;
   count = state.locals + count - classGen.maxLocals;
   state.count = count;
   state.bytes = static_cast<size_t>((count + 7) / 8);

@@ -37,5 +37,7 @@ bool isBlankFinalAssigned(const AssignSets* sets, int32_t number);
 // `count` = max_locals + the blank finals numbered; locals that can only be read where they are
 // assigned get no bit. `preassigned`: the code starts with this(...),
 // which assigns every blank final field. The sets at the normal exits are joined into the class
-// being generated; code that never completes normally leaves every variable assigned there.
+// being generated; code that never completes normally leaves every variable assigned there. A
+// method with no blank final to track, no final parameter and no local whose bit could draw a
+// report has nothing to report and is not walked.
 void analyseDefiniteAssignment(int32_t count, bool preassigned);

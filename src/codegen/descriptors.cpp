@@ -79,6 +79,8 @@ void appendTypeDescriptor(const Type* type, uint16_t separator) {
   }
 }
 
+static bool isLastingDescriptorType(const Type* type);
+
 static uint16_t storeNameBuffer() {
   return addUtf8Chars(global.nameBuffer, global.nameLength, 2);
 }
@@ -93,6 +95,17 @@ uint16_t fieldDescriptor(const Type* type) {
   appendTypeDescriptor(type, '/');
   uint16_t index = storeNameBuffer();
   noteTypeDependency(type);
+  return index;
+}
+
+uint16_t variableDescriptor(const Member* variable) {
+  if (variable->keptDescriptor != nullptr) {
+    uint16_t index = addKeptUtf8(variable->keptDescriptor);
+    noteTypeDependency(variable->type);
+    return index;
+  }
+  uint16_t index = fieldDescriptor(variable->type);
+  if (isLastingDescriptorType(variable->type)) const_cast<Member*>(variable)->keptDescriptor = keepUtf8(index);
   return index;
 }
 

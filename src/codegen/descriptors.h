@@ -14,6 +14,9 @@ struct Type;
 // Each returns the pool index of the Utf8 it builds. Building an internal name or the descriptor of
 // a resolved class notes a dependency on that class.
 uint16_t fieldDescriptor(const Type* type);
+// The field descriptor of a field's or local variable's type, kept with the variable once its type
+// can no longer change.
+uint16_t variableDescriptor(const Member* variable);
 uint16_t classDescriptor(ClassDef* cls);
 // "(" the parameter types in order ")" the result type, "V" when there is none (a constructor).
 uint16_t methodDescriptor(const Member* method);

@@ -14,27 +14,43 @@ struct Level {
   int32_t depth;
 };
 
-bool tooDeep(ExprNode* root, int32_t line, int32_t column) {
-  if (root == nullptr) return false;
+// isLeftChainOperator by the operator, as a table.
+struct ChainOperators {
+  bool chains[EXPR_OP_COUNT];
+  ChainOperators() : chains{} {
+    for (int32_t op = 0; op < EXPR_OP_COUNT; op++) chains[op] = isLeftChainOperator(op);
+  }
+  bool operator()(int32_t op) const { return op >= 0 && op < EXPR_OP_COUNT ? chains[op] : isLeftChainOperator(op); }
+};
+
+const ChainOperators chainsLeft;
+
+// Whether the tree nests deeper than the limit. The walk goes down the left operands in place;
+// the other operands wait on the stack.
+bool tooDeep(ExprNode* root) {
   FrameStack<Level, 64> stack;
-  stack.push({root, 1});
-  while (!stack.empty()) {
-    Level level = stack.top();
-    stack.pop();
-    if (level.depth > MAX_EXPRESSION_DEPTH) {
-      errorAt(line, column, "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
-      return true;
-    }
-    ExprNode* e = level.node;
-    int32_t next = level.depth + 1;
-    if (e->left != nullptr) stack.push({e->left, isLeftChainOperator(e->op) ? level.depth : next});
-    ExprNode* children[] = {e->right, e->third, e->list, e->savedQualifier};
-    for (ExprNode* child : children)
-      if (child != nullptr) stack.push({child, next});
+  ExprNode* e = root;
+  int32_t depth = 1;
+  for (;;) {
+    if (depth > MAX_EXPRESSION_DEPTH) return true;
+    int32_t next = depth + 1;
+    if (e->right != nullptr) stack.push({e->right, next});
+    if (e->third != nullptr) stack.push({e->third, next});
+    if (e->list != nullptr) stack.push({e->list, next});
+    if (e->savedQualifier != nullptr) stack.push({e->savedQualifier, next});
     for (ArrayDimension* d = e->dimensions; d != nullptr; d = d->next)
       if (d->size != nullptr) stack.push({d->size, next});
+    if (e->left != nullptr) {
+      if (!chainsLeft(e->op)) depth = next;
+      e = e->left;
+    } else if (!stack.empty()) {
+      e = stack.top().node;
+      depth = stack.top().depth;
+      stack.pop();
+    } else {
+      return false;
+    }
   }
-  return false;
 }
 
 // The column without the flag bits the parser keeps above it.
@@ -42,8 +58,13 @@ bool tooDeep(ExprNode* root, int32_t line, int32_t column) {
 bool listTooDeep(StmtNode* first, StmtNode* last) {
   for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) {
     ExprNode* e = s->expression;
-    if (e != nullptr && tooDeep(e, e->line != 0 ? e->line : s->line, e->line != 0 ? exprColumn(e) : s->column))
+    if (e != nullptr && tooDeep(e)) {
+      if (e->line != 0)
+        errorAt(e->line, exprColumn(e), "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
+      else
+        errorAt(s->line, s->column, "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
       return true;
+    }
   }
   return false;
 }

@@ -5,9 +5,8 @@
 // its handlers).
 #include "codegen/flow_analysis.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <utility>
 
 #include "codegen/class_gen_state.h"
 #include "codegen/definite_assignment.h"
@@ -22,6 +21,7 @@
 #include "semantic/try_clauses.h"
 #include "semantic/type_records.h"
 #include "support/diagnostics.h"
+#include "support/frame_stack.h"
 #include "support/global.h"
 #include "support/parser_context.h"
 
@@ -89,9 +89,17 @@ bool isDeadEnd(const StmtNode* s, uint32_t reached) {
   }
 }
 
+bool markReachable(StmtNode* s, StmtNode*) {
+  if (s == nullptr || isReachable(s)) return true;
+  s->flags |= STMT_REACHABLE;
+  return false;
+}
+
 // A walk reads the reachability that its mode stands for: a walk by the language's rules, after
 // the first, the language's marks as well as the running code's; a walk that follows no
 // conditions, none.
+// `Marks`: the visitor is markReachable, called directly.
+template <bool Marks>
 class FlowWalk {
  public:
   FlowWalk(StmtNode* stop, const FlowVisitor* visitor, FollowMode mode)
@@ -103,12 +111,12 @@ class FlowWalk {
                  : mode == FOLLOW_LOOP_CONSTANTS ? STMT_REACHABLE | STMT_LANGUAGE_REACHABLE
                                                  : STMT_REACHABLE) {}
 
-  void push(const Pending& p) { work_.push_back(p); }
+  void push(const Pending& p) { work_.push(p); }
 
   void run() {
     while (!work_.empty()) {
-      Pending p = work_.back();
-      work_.pop_back();
+      Pending p = work_.top();
+      work_.pop();
       switch (p.kind) {
         case PENDING_WALK:
           if (tracing()) std::printf("\nwalkStatementFlow(): Starting pass Nest level %d\n", p.level);
@@ -138,24 +146,29 @@ class FlowWalk {
 
   void pushHandlers(StmtNode* tryStatement, int32_t level) {
     // Pushed last first, so that they run in list order.
-    size_t mark = work_.size();
+    int32_t mark = work_.size();
     for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) {
       if (c->kind != CLAUSE_CATCH || c->first == nullptr || c->statement == nullptr) continue;
       if (tryStatement != nullptr ? c->statement != tryStatement : c->statement->kind == ST_TRY) continue;
       // A synchronized statement that is never reached has no handler to reach either.
       if (tryStatement == nullptr && follow_ && !seen(c->statement)) continue;
-      work_.push_back(Pending{PENDING_HANDLER, nullptr, nullptr, c, level, nullptr});
+      work_.push(Pending{PENDING_HANDLER, nullptr, nullptr, c, level, nullptr});
     }
-    std::reverse(work_.begin() + static_cast<std::ptrdiff_t>(mark), work_.end());
+    reverseFrom(mark);
   }
 
  private:
+  // Reverses the pending work pushed since `mark`.
+  void reverseFrom(int32_t mark) {
+    for (int32_t i = mark, j = work_.size() - 1; i < j; i++, j--) std::swap(work_[i], work_[j]);
+  }
+
   void finish(int32_t level, const char* reason) {
     if (tracing()) std::printf("walkStatementFlow(): Finished pass Nest level %d due to %s\n\n", level, reason);
   }
 
   void walkNested(StmtNode* from, StmtNode* first, int32_t level) {
-    work_.push_back(Pending{PENDING_WALK, first, from, nullptr, level + 1, nullptr});
+    work_.push(Pending{PENDING_WALK, first, from, nullptr, level + 1, nullptr});
   }
 
   void traceStep(StmtNode* s, StmtNode* from) {
@@ -190,7 +203,7 @@ class FlowWalk {
   void walkFrom(StmtNode* s, StmtNode* from, int32_t level) {
     for (; s != nullptr; s = s->next) {
       traceStep(s, from);
-      if (visitor_->visit(s, from)) {
+      if (Marks ? markReachable(s, from) : visitor_->visit(s, from)) {
         finish(level, "Processor function returned TRUE");
         return;
       }
@@ -198,43 +211,52 @@ class FlowWalk {
       switch (s->kind) {
         case ST_GOTO:
           if (s->target == nullptr) break;
-          work_.push_back(Pending{PENDING_RESUME, s, nullptr, nullptr, level, nullptr});
+          work_.push(Pending{PENDING_RESUME, s, nullptr, nullptr, level, nullptr});
           walkNested(s, s->target, level);
           return;
         case ST_IF_TRUE:
           if (s->target == nullptr) break;
           if (follow_ && alwaysJumps(s)) {
-            work_.push_back(Pending{PENDING_FINISH, s, nullptr, nullptr, level, "Does not fallthru"});
+            work_.push(Pending{PENDING_FINISH, s, nullptr, nullptr, level, "Does not fallthru"});
             walkNested(s, s->target, level);
             return;
           }
           if (follow_ && skips(s)) break;
-          work_.push_back(Pending{PENDING_RESUME, s, nullptr, nullptr, level, nullptr});
+          work_.push(Pending{PENDING_RESUME, s, nullptr, nullptr, level, nullptr});
           walkNested(s, s->target, level);
           return;
         case ST_SWITCH: {
-          work_.push_back(Pending{PENDING_RESUME, s, nullptr, nullptr, level, nullptr});
-          size_t mark = work_.size();
+          work_.push(Pending{PENDING_RESUME, s, nullptr, nullptr, level, nullptr});
+          int32_t mark = work_.size();
           if (s->target != nullptr) walkNested(s, s->target, level);
           for (CaseEntry* c = s->cases; c != nullptr; c = c->next)
             if (c->label != nullptr) walkNested(s, c->label, level);
-          std::reverse(work_.begin() + static_cast<std::ptrdiff_t>(mark), work_.end());
+          reverseFrom(mark);
           return;
         }
         case ST_CALL_FINALLY: {
           TryClause* finallyClause = calledFinally(s);
           if (finallyClause == nullptr || finallyClause->first == nullptr) break;
-          work_.push_back(Pending{PENDING_AFTER_FINALLY, s, nullptr, nullptr, level, nullptr});
+          work_.push(Pending{PENDING_AFTER_FINALLY, s, nullptr, nullptr, level, nullptr});
           walkNested(s, finallyClause->first, level);
           return;
         }
         case ST_TRY:
-          work_.push_back(Pending{PENDING_FINISH, s, nullptr, nullptr, level, "Try processing done"});
-          work_.push_back(Pending{PENDING_HANDLERS, s, nullptr, nullptr, level, nullptr});
+          work_.push(Pending{PENDING_FINISH, s, nullptr, nullptr, level, "Try processing done"});
+          work_.push(Pending{PENDING_HANDLERS, s, nullptr, nullptr, level, nullptr});
           if (s->next != nullptr) walkNested(s, s->next, level);
           return;
-        default:
+        case ST_THROW:
+        case ST_RETURN_FINISH:
           break;
+        default:
+          // No dead end (isDeadEnd): step 3 in short.
+          if (s == stop_) {
+            finish(level, "last statement reached");
+            return;
+          }
+          from = s;
+          continue;
       }
       if (!stepOn(s, &from, level)) return;
     }
@@ -257,7 +279,7 @@ class FlowWalk {
 
   void handler(TryClause* clause, int32_t level) {
     StmtNode* from = visitor_->handlerEntry != nullptr ? visitor_->handlerEntry(clause) : clause->statement;
-    work_.push_back(Pending{PENDING_AFTER_HANDLER, nullptr, nullptr, clause, level, nullptr});
+    work_.push(Pending{PENDING_AFTER_HANDLER, nullptr, nullptr, clause, level, nullptr});
     walkNested(from, clause->first, level);
   }
 
@@ -288,27 +310,42 @@ class FlowWalk {
   FollowMode mode_;
   bool follow_;
   uint32_t reached_;
-  std::vector<Pending> work_;
+  FrameStack<Pending, 32> work_;
 };
 
-bool markReachable(StmtNode* s, StmtNode*) {
-  if (s == nullptr || isReachable(s)) return true;
-  s->flags |= STMT_REACHABLE;
-  return false;
+// A test whose constant the two walks read differently: one of a constant expression that
+// is no loop's.
+bool readsConstantApart(const StmtNode* s) {
+  return s->kind == ST_IF_TRUE && s->expression != nullptr && s->expression->op == O_CONST &&
+         (s->flags & STMT_LOOP_CONSTANT) == 0;
 }
 
-// Moves the reachability of the walk just made to STMT_LANGUAGE_REACHABLE, in the method's list
-// and in every clause's, and clears it for the next walk.
-void keepListReachability(StmtNode* first, StmtNode* last) {
+// Copies the reachability of the walk just made to STMT_LANGUAGE_REACHABLE, in the method's list
+// and in every clause's; with `clear`, takes it away for the next walk.
+void keepListReachability(StmtNode* first, StmtNode* last, uint32_t cleared) {
   for (StmtNode* s = first; s != nullptr; s = s->next) {
-    if (isReachable(s)) s->flags = (s->flags & ~STMT_REACHABLE) | STMT_LANGUAGE_REACHABLE;
+    if (isReachable(s)) s->flags = (s->flags & ~cleared) | STMT_LANGUAGE_REACHABLE;
     if (s == last) break;
   }
 }
 
-void keepLanguageReachability() {
-  keepListReachability(global.ctx.firstStatement, nullptr);
-  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) keepListReachability(c->first, c->last);
+void keepLanguageReachability(bool clear) {
+  uint32_t cleared = clear ? STMT_REACHABLE : 0;
+  keepListReachability(global.ctx.firstStatement, nullptr, cleared);
+  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) keepListReachability(c->first, c->last, cleared);
+}
+
+// Whether the walk of the running code could reach other statements than the language's: only
+// where a test of a constant that is no loop's decides otherwise. A traced compile walks again
+// whatever the code, for the trace.
+bool runningCodeDiffers() {
+  if (tracing()) return true;
+  for (const StmtNode* s = global.ctx.firstStatement; s != nullptr; s = s->next)
+    if (readsConstantApart(s)) return true;
+  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next)
+    for (const StmtNode* s = c->first; s != nullptr; s = s == c->last ? nullptr : s->next)
+      if (readsConstantApart(s)) return true;
+  return false;
 }
 
 // The first statement of a constructor's own code, past the labels that mark positions.
@@ -326,15 +363,27 @@ void resetTraceNumbers() {
 
 void walkStatementFlow(StmtNode* from, StmtNode* first, StmtNode* stop, const FlowVisitor* visitor, FollowMode mode) {
   if (first == nullptr) return;
-  FlowWalk walk(stop, visitor, mode);
-  walk.push(Pending{PENDING_WALK, first, from, nullptr, 1, nullptr});
-  walk.run();
+  if (visitor->visit == markReachable) {
+    FlowWalk<true> walk(stop, visitor, mode);
+    walk.push(Pending{PENDING_WALK, first, from, nullptr, 1, nullptr});
+    walk.run();
+  } else {
+    FlowWalk<false> walk(stop, visitor, mode);
+    walk.push(Pending{PENDING_WALK, first, from, nullptr, 1, nullptr});
+    walk.run();
+  }
 }
 
 void walkHandlers(StmtNode* tryStatement, const FlowVisitor* visitor, FollowMode mode) {
-  FlowWalk walk(nullptr, visitor, mode);
-  walk.pushHandlers(tryStatement, 0);
-  walk.run();
+  if (visitor->visit == markReachable) {
+    FlowWalk<true> walk(nullptr, visitor, mode);
+    walk.pushHandlers(tryStatement, 0);
+    walk.run();
+  } else {
+    FlowWalk<false> walk(nullptr, visitor, mode);
+    walk.pushHandlers(tryStatement, 0);
+    walk.run();
+  }
 }
 
 TryClause* calledFinally(const StmtNode* callFinally) {
@@ -397,9 +446,13 @@ int32_t emitCode(Scope* scope) {
   walkHandlers(nullptr, &reach, FOLLOW_LOOP_CONSTANTS);
   StmtNode* last = global.ctx.lastStatement;
   bool endReachable = last == nullptr || (isReachable(last) && !isDeadEndStatement(last));
-  keepLanguageReachability();
-  walkStatementFlow(nullptr, first, nullptr, &reach, FOLLOW_CONSTANTS);
-  walkHandlers(nullptr, &reach, FOLLOW_CONSTANTS);
+  // Where no test reads a constant apart, the second walk would mark what the first did.
+  bool differs = runningCodeDiffers();
+  keepLanguageReachability(differs);
+  if (differs) {
+    walkStatementFlow(nullptr, first, nullptr, &reach, FOLLOW_CONSTANTS);
+    walkHandlers(nullptr, &reach, FOLLOW_CONSTANTS);
+  }
 
   // Each finally subroutine keeps its return address in a slot of its own: a subroutine may call
   // another (a return inside a finally block runs the finally blocks around it), and a slot the

@@ -74,17 +74,6 @@ void flushCode() {
   linkPiece(PIECE_OPEN);
 }
 
-void emitByte(uint32_t byte) {
-  MethodCode& c = code();
-  if (c.staged == CODE_STAGING_SIZE) flushCode();
-  c.staging[c.staged++] = static_cast<uint8_t>(byte);
-}
-
-void emitShort(uint32_t value) {
-  emitByte(value >> 8);
-  emitByte(value);
-}
-
 void emitInt(uint32_t value) {
   emitByte(value >> 24);
   emitByte(value >> 16);
@@ -256,10 +245,23 @@ static int32_t layOut() {
 int32_t resolveJumps() {
   MethodCode& c = code();
   flushCode();
+  // The code with every jump long and every switch padded its most: when no distance can pass
+  // the short range even then, every jump is short, as the passes below would make it.
+  int32_t longest = 0;
   for (CodePiece* p = c.firstPiece; p != nullptr; p = p->next) {
-    if (!isJump(p->kind)) continue;
-    p->currentSize = longSize(p->kind);
-    p->keptLong = 0;
+    if (isJump(p->kind)) {
+      p->currentSize = longSize(p->kind);
+      p->keptLong = 0;
+      if (p->label == nullptr || p->label->codePiece == nullptr) labelOffset(p->label);  // reported here
+    }
+    longest += p->kind == PIECE_SWITCH_PAD ? 3 : p->currentSize;
+  }
+  if (longest <= 32767) {
+    for (CodePiece* p = c.firstPiece; p != nullptr; p = p->next)
+      if (isJump(p->kind)) p->currentSize = p->shortSize;
+    c.length = layOut();
+    c.laidOut = nullptr;
+    return c.length;
   }
   for (;;) {
     c.length = layOut();

@@ -122,11 +122,24 @@ struct MethodCode {
 // from source records its declaration line first, with -g on a nop of its own.
 void initMethodCode(Scope* scope);
 
-void emitByte(uint32_t byte);
-void emitShort(uint32_t value);
-void emitInt(uint32_t value);
+// The code of the method in progress (classGen.code).
+extern MethodCode& methodCode;
+
 // Moves the staged bytes into a piece of their own; a no-op when nothing is staged.
 void flushCode();
+
+inline void emitByte(uint32_t byte) {
+  MethodCode& c = methodCode;
+  if (c.staged == CODE_STAGING_SIZE) flushCode();
+  c.staging[c.staged++] = static_cast<uint8_t>(byte);
+}
+
+inline void emitShort(uint32_t value) {
+  emitByte(value >> 8);
+  emitByte(value);
+}
+
+void emitInt(uint32_t value);
 
 void placeLabel(StmtNode* label);
 void emitGoto(StmtNode* label);

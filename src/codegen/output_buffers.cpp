@@ -31,7 +31,8 @@ void addOutputChunk(OutputBuffer* buffer) {
   buffer->chunkCount++;
 }
 
-void putBytes(const uint8_t* bytes, int32_t count, OutputBuffer* buffer) {
+// The bytes a piece per chunk, as many chunks as they fill.
+void putBytesAcross(const uint8_t* bytes, int32_t count, OutputBuffer* buffer) {
   while (count > 0) {
     if (buffer->free == 0) addOutputChunk(buffer);
     int32_t piece = count < buffer->free ? count : buffer->free;
@@ -70,18 +71,6 @@ void patchInt(uint32_t value, BufferPosition place) {
   uint8_t bytes[4];
   storeU4(value, bytes);
   patchBytes(bytes, 4, place);
-}
-
-void storeU4(uint32_t value, uint8_t* address) {
-  address[0] = static_cast<uint8_t>(value >> 24);
-  address[1] = static_cast<uint8_t>(value >> 16);
-  address[2] = static_cast<uint8_t>(value >> 8);
-  address[3] = static_cast<uint8_t>(value);
-}
-
-void storeU2(uint32_t value, uint8_t* address) {
-  address[0] = static_cast<uint8_t>(value >> 8);
-  address[1] = static_cast<uint8_t>(value);
 }
 
 void copyBuffer(const OutputBuffer* buffer, uint8_t* destination, int32_t* offset) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 constexpr int32_t OUTPUT_CHUNK_SIZE = 1024;
 constexpr int32_t OUTPUT_CHUNK_PAYLOAD = 1020;
@@ -56,7 +57,28 @@ inline void putInt(uint32_t value, OutputBuffer* buffer) {
   putShort(value >> 16, buffer);
   putShort(value, buffer);
 }
-void putBytes(const uint8_t* bytes, int32_t count, OutputBuffer* buffer);
+// Bytes as they are: one copy while the current chunk has room, else a piece per chunk.
+void putBytesAcross(const uint8_t* bytes, int32_t count, OutputBuffer* buffer);
+inline void putBytes(const uint8_t* bytes, int32_t count, OutputBuffer* buffer) {
+  if (count <= 0) return;
+  if (count > buffer->free) {
+    putBytesAcross(bytes, count, buffer);
+    return;
+  }
+  std::memcpy(buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free), bytes, count);
+  buffer->free -= count;
+}
+
+// A constant's few bytes (`count` of the nine): all nine copied in one store while the chunk has
+// room for them, the ones past `count` left to be written over.
+inline void putFew(const uint8_t (&bytes)[9], int32_t count, OutputBuffer* buffer) {
+  if (buffer->free < 9) {
+    putBytesAcross(bytes, count, buffer);
+    return;
+  }
+  std::memcpy(buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free), bytes, 9);
+  buffer->free -= count;
+}
 
 // Bytes written so far.
 int32_t bufferLength(const OutputBuffer* buffer);
@@ -65,9 +87,16 @@ BufferPosition bufferWritePosition(const OutputBuffer* buffer);
 void patchShort(uint32_t value, BufferPosition place);
 void patchInt(uint32_t value, BufferPosition place);
 
-// Big-endian stores into a flat byte array (the class-file header).
-void storeU4(uint32_t value, uint8_t* address);
-void storeU2(uint32_t value, uint8_t* address);
+// Big-endian stores into a flat byte array (the class-file header, a constant's bytes).
+inline void storeU2(uint32_t value, uint8_t* address) {
+  address[0] = static_cast<uint8_t>(value >> 8);
+  address[1] = static_cast<uint8_t>(value);
+}
+
+inline void storeU4(uint32_t value, uint8_t* address) {
+  storeU2(value >> 16, address);
+  storeU2(value, address + 2);
+}
 
 // Appends the buffer's bytes to `destination` at *offset and advances *offset past them.
 void copyBuffer(const OutputBuffer* buffer, uint8_t* destination, int32_t* offset);

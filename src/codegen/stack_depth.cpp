@@ -5,6 +5,7 @@
 #include "codegen/stack_depth.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "codegen/constant_pool.h"
 #include "codegen/method_code.h"
@@ -52,8 +53,10 @@ bool methodSlots(const Utf8Entry* descriptor, int32_t* arguments, int32_t* resul
       i++;
     }
     if (i >= n) return false;
-    if (c[i] == 'L')
-      while (i < n && c[i] != ';') i++;
+    if (c[i] == 'L') {
+      const void* end = std::memchr(c + i, ';', static_cast<size_t>(n - i));
+      i = end != nullptr ? static_cast<int32_t>(static_cast<const uint8_t*>(end) - c) : n;
+    }
     *arguments += array ? 1 : typeSlots(c[i]);
     i++;
   }
@@ -98,6 +101,45 @@ void memberStep(uint8_t op, int32_t index, Step* step) {
   step->pops = arguments + (op == OP_INVOKESTATIC ? 0 : 1);
   step->pushes = result;
 }
+
+// The instructions whose length and stack effect the opcode alone gives and after which control
+// goes on to the next one, each with those numbers; the others (jumps, switches, returns, wide,
+// field and invoke instructions, multianewarray and the numbers that are no instruction) are
+// marked apart.
+struct PlainStep {
+  bool plain;
+  int8_t length;
+  int8_t pops;
+  int8_t pushes;
+};
+
+bool isPlain(int32_t op) {
+  if (op > LAST_OPCODE || op == 186 || instructionLengths[op] <= 0) return false;
+  if (op >= OP_IFEQ && op <= OP_RETURN) return false;  // the jumps, switches and returns
+  if (op >= OP_GETSTATIC && op <= OP_INVOKEINTERFACE) return false;
+  switch (op) {
+    case OP_ATHROW:
+    case OP_WIDE:
+    case OP_MULTIANEWARRAY:
+    case OP_IFNULL:
+    case OP_IFNONNULL:
+    case OP_GOTO_W:
+    case OP_JSR_W:
+      return false;
+    default:
+      return opcodePops[op] >= 0 && opcodePushes[op] >= 0;
+  }
+}
+
+struct PlainSteps {
+  PlainStep at[256];
+  PlainSteps() : at{} {
+    for (int32_t op = 0; op < 256; op++)
+      if (isPlain(op)) at[op] = PlainStep{true, instructionLengths[op], opcodePops[op], opcodePushes[op]};
+  }
+};
+
+const PlainSteps plainSteps;
 
 class DepthWalk {
  public:
@@ -145,6 +187,21 @@ class DepthWalk {
     int32_t pc = *at;
     int32_t depth = *depthAt;
     uint8_t op = code_[pc];
+    const PlainStep& plain = plainSteps.at[op];
+    if (plain.plain) {
+      int32_t next = pc + plain.length;
+      if (next > length_) return false;
+      int32_t after = depth - plain.pops;
+      if (after < 0) after = 0;
+      after += plain.pushes;
+      if (after > DEPTH_CAP) after = DEPTH_CAP;
+      if (after > maximum_) maximum_ = after;
+      if (next >= length_ || depthAt_[next] >= after) return false;
+      depthAt_[next] = after;
+      *at = next;
+      *depthAt = after;
+      return true;
+    }
     if (op > LAST_OPCODE || op == 186) return false;
     Step step{instructionLengths[op], opcodePops[op], opcodePushes[op]};
     switch (op) {

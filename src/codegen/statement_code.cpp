@@ -5,6 +5,7 @@
 #include "codegen/statement_code.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "codegen/class_gen_state.h"
@@ -470,7 +471,9 @@ bool genStatements(StmtNode* first, StmtNode* last) {
   int32_t entryDepth = classGen.stackDepth;
   bool falls = true;
   for (StmtNode* s = first; s != nullptr; s = s->next) {
-    QuietDiagnostics repeated((s->flags & STMT_REPEATED) != 0);
+    // Only a repeated statement (an initializer copied into each constructor) is quiet.
+    std::optional<QuietDiagnostics> repeated;
+    if (s->flags & STMT_REPEATED) repeated.emplace(true);
     foldStackDepth();
     classGen.stackDepth = entryDepth;
     bool live = isReachable(s);

@@ -109,8 +109,7 @@ void splitArguments(const std::string& text, ArgumentList* list) {
 }  // namespace
 
 bool expandArgumentFiles(int* count, char*** arguments) {
-  ArgumentList list{static_cast<char**>(xrealloc(nullptr, sizeof(char*) * (*count + 1))), 0};
-  list.slots[0] = nullptr;
+  ArgumentList list = newArgumentList(*count);
   UnfinishedArguments unfinished(&list);
   for (int i = 0; i < *count; i++) {
     const char* argument = (*arguments)[i];

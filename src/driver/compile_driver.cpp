@@ -15,6 +15,7 @@
 #include "driver/source_passes.h"
 #include "driver/wildcards.h"
 #include "platform/crash_signals.h"
+#include "platform/host_path.h"
 #include "semantic/class_table.h"
 #include "semantic/passes.h"
 #include "support/arena.h"
@@ -158,6 +159,7 @@ int32_t internalTolvo(int count, char** arguments, char* messageDirectory, char*
                       int32_t inProcess) {
   global.maxCharBytes = static_cast<int32_t>(MB_CUR_MAX);
   global.abortOnFatal = 1;
+  forgetCurrentDirectory();
   if (sigsetjmp(global.fatalTrap, 1) != 0) std::abort();
   // In-process the entry has armed handlers of its own, which leave the host's signals to the host.
   if (inProcess == 0) {

@@ -18,8 +18,19 @@ void* xrealloc(void* block, size_t size) {
   return grown;
 }
 
+ArgumentList newArgumentList(int expected) {
+  int capacity = expected + 1;
+  ArgumentList list{static_cast<char**>(xrealloc(nullptr, sizeof(char*) * capacity)), 0, capacity};
+  list.slots[0] = nullptr;
+  return list;
+}
+
 void appendArgument(ArgumentList* list, const char* text, size_t length) {
-  list->slots = static_cast<char**>(xrealloc(list->slots, sizeof(char*) * (list->count + 2)));
+  if (list->count + 2 > list->capacity) {
+    // Doubled, so that a list of thousands of names is copied a few times, not at every name.
+    list->capacity = list->capacity * 2 + 2;
+    list->slots = static_cast<char**>(xrealloc(list->slots, sizeof(char*) * list->capacity));
+  }
   char* copy = static_cast<char*>(heapAllocate(length + 1));
   if (copy == nullptr) outOfMemory();
   std::memcpy(copy, text, length);
@@ -33,8 +44,7 @@ UnfinishedArguments::~UnfinishedArguments() {
 }
 
 void expandWildcards(int* count, char*** arguments) {
-  ArgumentList list{static_cast<char**>(xrealloc(nullptr, sizeof(char*) * (*count + 32))), 0};
-  list.slots[0] = nullptr;
+  ArgumentList list = newArgumentList(*count + 32);
   UnfinishedArguments unfinished(&list);
   for (int i = 0; i < *count; i++) {
     const char* argument = (*arguments)[i];

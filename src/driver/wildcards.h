@@ -11,7 +11,11 @@ void* xrealloc(void* block, size_t size);
 struct ArgumentList {
   char** slots;
   int count;
+  int capacity;  // slots there are room for, the null one included
 };
+
+// An empty list with room for `expected` arguments and the null slot.
+ArgumentList newArgumentList(int expected);
 
 // Appends a heap copy of the first `length` bytes of the text.
 void appendArgument(ArgumentList* list, const char* text, size_t length);

@@ -54,8 +54,25 @@ bool executableDirectory(char* buffer, size_t size) {
   return true;
 }
 
+namespace {
+
+char knownDirectory[HOST_PATH_MAX];
+size_t knownLength;  // 0 until the host has told
+
+}  // namespace
+
 bool currentDirectory(char* buffer, size_t size) {
-  return getcwd(buffer, size) != nullptr;
+  if (knownLength == 0) {
+    if (getcwd(knownDirectory, sizeof knownDirectory) == nullptr) return false;
+    knownLength = std::strlen(knownDirectory);
+  }
+  if (knownLength >= size) return false;
+  std::memcpy(buffer, knownDirectory, knownLength + 1);
+  return true;
+}
+
+void forgetCurrentDirectory() {
+  knownLength = 0;
 }
 
 bool isPathListSeparator(char c) {

@@ -13,8 +13,11 @@ bool toHostPath(const char* path, char* buffer, size_t size);
 // The directory of the running executable, or false when the host cannot tell.
 bool executableDirectory(char* buffer, size_t size);
 
-// The current directory, or false.
+// The current directory, or false. The host is asked once until forgetCurrentDirectory: the
+// compiler never changes directory itself.
 bool currentDirectory(char* buffer, size_t size);
+// Each compile takes the directory afresh: a host process may have moved between two compiles.
+void forgetCurrentDirectory();
 
 // Path lists split on ";" and, on POSIX hosts, on ":" too.
 bool isPathListSeparator(char c);

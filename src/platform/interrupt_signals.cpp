@@ -1,9 +1,11 @@
-// POSIX handlers for the interrupting signals, with SA_RESETHAND: the handler runs once, and the
-// signal it raises again once the cleanup is done takes the default action when it returns.
+// POSIX handlers for the interrupting signals. A hold is a count the handler reads, not a change of
+// the signal mask: a class file written costs no system call for it. The console program runs on
+// one thread, so the handler always interrupts the thread that holds, between two of its steps.
 #include "platform/interrupt_signals.h"
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 
 namespace {
@@ -12,6 +14,9 @@ constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 void (*interruptCleanup)();
 volatile sig_atomic_t interruptsInstalled;
+// Scopes of HeldInterrupts open, and the signal that came meanwhile (0 for none).
+volatile sig_atomic_t holdDepth;
+volatile sig_atomic_t heldSignal;
 
 sigset_t interruptSet() {
   sigset_t set;
@@ -20,10 +25,32 @@ sigset_t interruptSet() {
   return set;
 }
 
-void onInterrupt(int signalNumber) {
+// Runs the cleanup and leaves the signal to its default action, which ends the process as soon as
+// the signal is no longer blocked: as the handler returns, or as the caller unblocks it.
+void cleanUpAndRaise(int signalNumber) {
   if (interruptCleanup != nullptr) interruptCleanup();
-  // Blocked while the handler runs: delivered with the default action as it returns.
+  struct sigaction fallback{};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signalNumber, &fallback, nullptr);
   raise(signalNumber);
+}
+
+void onInterrupt(int signalNumber) {
+  if (holdDepth > 0) {
+    // Of two held signals the lower one is delivered first, as a blocked mask would have done.
+    if (heldSignal == 0 || signalNumber < heldSignal) heldSignal = signalNumber;
+    return;
+  }
+  cleanUpAndRaise(signalNumber);
+}
+
+// A signal that came during a hold, taken as it ends: the others stay blocked while the cleanup runs.
+void deliverHeldSignal() {
+  sigset_t set = interruptSet();
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &set, &previous);
+  cleanUpAndRaise(heldSignal);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace
@@ -32,8 +59,7 @@ void installInterruptHandlers(void (*cleanup)()) {
   interruptCleanup = cleanup;
   struct sigaction action{};
   action.sa_handler = onInterrupt;
-  action.sa_flags = SA_RESETHAND;
-  // One cleanup at a time: the other two wait until the first has ended the process.
+  // One handler at a time: the other two wait until the first has returned.
   action.sa_mask = interruptSet();
   for (int signalNumber : INTERRUPT_SIGNALS) {
     struct sigaction previous{};
@@ -45,10 +71,14 @@ void installInterruptHandlers(void (*cleanup)()) {
 
 HeldInterrupts::HeldInterrupts() : held_(interruptsInstalled != 0) {
   if (!held_) return;
-  sigset_t set = interruptSet();
-  sigprocmask(SIG_BLOCK, &set, &previous_);
+  holdDepth = holdDepth + 1;
+  // The count is up before any step of the scope, as the handler sees it.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 HeldInterrupts::~HeldInterrupts() {
-  if (held_) sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  if (!held_) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  holdDepth = holdDepth - 1;
+  if (holdDepth == 0 && heldSignal != 0) deliverHeldSignal();
 }

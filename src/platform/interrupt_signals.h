@@ -11,8 +11,8 @@
 void installInterruptHandlers(void (*cleanup)());
 
 // Holds the three signals back for the lifetime of the scope, so that the cleanup never sees a
-// list half changed: a signal that arrives meanwhile is handled when the scope ends, which puts
-// the thread's signal mask back as it found it. Does nothing when no handler is installed.
+// list half changed: a signal that arrives meanwhile is only noted, and handled when the outermost
+// scope ends. Scopes nest. Does nothing when no handler is installed.
 class HeldInterrupts {
  public:
   HeldInterrupts();
@@ -22,5 +22,4 @@ class HeldInterrupts {
 
  private:
   bool held_;
-  sigset_t previous_;
 };

@@ -28,6 +28,8 @@ static const char* lastComponent(const char* name) {
 }
 
 bool hasWildcard(const char* name) {
+  // Most names have neither character anywhere: no need to find the last component.
+  if (std::strpbrk(name, "*?") == nullptr) return false;
   return std::strpbrk(lastComponent(name), "*?") != nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "support/fatal_stops.h"
 #include "support/file_io.h"
 #include "support/global.h"
+#include "support/hashing.h"
 #include "support/identifiers.h"
 #include "support/multibyte_strings.h"
 #include "support/parser_context.h"
@@ -166,6 +167,8 @@ void keepEntry(PathEntryList* list, int32_t index, PathNode* directory) {
   list->indices[list->count++] = index;
 }
 
+bool directoryMayHold(PathNode* directory, const char* member);
+
 // The package's list from its outer package's (none for an unnamed package, whose entries are
 // the path's own): the archives that have the package's directory, and of the outer package's
 // directories those in which the package's directory exists, merged in path order.
@@ -191,9 +194,15 @@ void makeEntryList(PathEntryList* list, Package* package, const PathEntryList* o
     // Only a directory of the outer package's list can hold the package.
     while (next < outer->count && outer->indices[next] < i) next++;
     if (next == outer->count || outer->indices[next] != i) continue;
-    // Without the final separator: the path a made directory is known by.
-    std::string directory = entryFilePath(entries[i], package, nullptr, "");
+    // The entry and the package's directories in it (as entryFilePath spells them, its converted
+    // components), without the final separator: the path a made directory is known by.
+    if (prefix == nullptr) prefix = zipEntryPath(package, nullptr, "");
+    std::string directory = entries[i];
+    if (!endsWithPathSeparator(entries[i])) directory += '/';
+    directory += prefix;
     if (!directory.empty() && directory.back() == '/') directory.pop_back();
+    // The outer directory's listing, read once, answers for all its packages.
+    if (outer->directories[next] != nullptr && !directoryMayHold(outer->directories[next], directory.c_str())) continue;
     if (PathNode* node = directoryNode(directory.c_str())) keepEntry(list, i, node);
   }
 }
@@ -222,6 +231,37 @@ const PathEntryList* entriesHolding(Package* package, bool sourcePath) {
   }
   return entryListOf(package, sourcePath);
 }
+
+// Characters that every host codeset spells as the same bytes, which a name's conversion passes
+// through as they stand.
+bool isPlainName(const Identifier* name) {
+  const uint16_t* c = identifierChars(name);
+  for (int32_t i = 0; i < name->length; i++)
+    if (c[i] >= 0x80 || c[i] == '\\' || c[i] == '~') return false;
+  return true;
+}
+
+// A class's file name in its package's directory, the name and extension as they stand, for a
+// name of plain characters: a directory's listing turns most probes away before the file's
+// path in an entry is made. Empty for any other name, which the path's conversion answers.
+class FileLeaf {
+ public:
+  FileLeaf(const Identifier* name, const char* extension) {
+    size_t extensionLength = std::strlen(extension);
+    if (name->length + extensionLength >= sizeof text_ || !isPlainName(name)) return;
+    for (int32_t i = 0; i < name->length; i++) text_[i] = static_cast<char>(identifierChars(name)[i]);
+    std::memcpy(text_ + name->length, extension, extensionLength + 1);
+    length_ = name->length + static_cast<int32_t>(extensionLength);
+  }
+  // False only where the directory's listing has no such file.
+  bool mayBeIn(PathNode* directory) const {
+    return length_ == 0 || directory == nullptr || directoryMayHold(directory, text_, length_);
+  }
+
+ private:
+  char text_[256];
+  int32_t length_ = 0;
+};
 
 // Whether the package's directory may hold the file that `member` (its path in the entry) names:
 // the directory's listing answers for its last component.
@@ -303,11 +343,14 @@ bool archiveMayHold(ZipFile* archive, Package* package, Identifier* name) {
 
 ClassDef* lookupAlongClassPath(Package* package, Identifier* name, int32_t line, int32_t column) {
   const PathEntryList* holding = entriesHolding(package, false);
-  const char* member = holding->count > 0 ? zipEntryPath(package, name, ".class") : nullptr;
+  FileLeaf leaf(name, ".class");
+  const char* member = nullptr;  // made at the first entry that may hold the class
   for (int32_t k = 0; k < holding->count; k++) {
     int32_t i = holding->indices[k];
     ZipFile* archive = global.classPathArchives[i];
     if (archive != nullptr && !archiveMayHold(archive, package, name)) continue;
+    if (archive == nullptr && !leaf.mayBeIn(holding->directories[k])) continue;
+    if (member == nullptr) member = zipEntryPath(package, name, ".class");
     ClassDef* cls = findClassFileInEntry(global.classPathEntries[i], archive, holding->directories[k], package, name,
                                          member, line, column);
     if (cls != nullptr) return cls;
@@ -440,12 +483,15 @@ ClassDef* findClassFile(Package* package, Identifier* name, int32_t line, int32_
 
 SourceFile* findAndParseSourceOnPath(Package* package, Identifier* name, int32_t, int32_t) {
   const PathEntryList* holding = entriesHolding(package, true);
-  const char* member = holding->count > 0 ? zipEntryPath(package, name, ".java") : nullptr;
+  FileLeaf leaf(name, ".java");
+  const char* member = nullptr;  // made at the first entry that may hold the source
   std::string text;
   for (int32_t k = 0; k < holding->count; k++) {
     int32_t i = holding->indices[k];
     const char* entry = global.sourcePathEntries[i];
     if (global.sourcePathArchives[i] != nullptr || entry[0] == '\0') continue;
+    if (!leaf.mayBeIn(holding->directories[k])) continue;
+    if (member == nullptr) member = zipEntryPath(package, name, ".java");
     if (holding->directories[k] != nullptr && !directoryMayHold(holding->directories[k], member)) continue;
     if (!isRegularFileCached(pathInEntry(&text, entry, member), nullptr)) continue;
     char* path = mainArenaCopy(text.c_str());
@@ -551,7 +597,69 @@ ClassDef* loadClass(Package* package, Identifier* name, int32_t line, int32_t co
 }
 
 namespace {
+
 void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref);
+
+// The classes that simple names of a file came to through its package, its on-demand imports of
+// packages and java.lang, by file and name. Each lookup on the way left the class or a placeholder
+// under the name in the class table, so the answer holds while no class has left the table (a
+// placeholder gives way to a class declared later): open addressing by linear probing, at most
+// half full, in the main arena. A table of an older version of the class table is dropped unread,
+// its memory perhaps gone with a compile before.
+struct FileNameEntry {
+  const SourceFile* file;
+  const Identifier* name;
+  ClassDef* found;
+};
+
+struct FileNameTable {
+  uint64_t version = 0;
+  FileNameEntry* slots = nullptr;
+  uint32_t mask = 0;
+  uint32_t used = 0;
+};
+
+FileNameTable fileNames;
+
+uint32_t fileNameSlot(const SourceFile* file, const Identifier* name, uint32_t mask) {
+  return static_cast<uint32_t>(hashPointers(file, name)) & mask;
+}
+
+ClassDef* recallFileName(const SourceFile* file, const Identifier* name) {
+  if (fileNames.version != classIndexVersion() || fileNames.slots == nullptr) return nullptr;
+  for (uint32_t i = fileNameSlot(file, name, fileNames.mask); fileNames.slots[i].file != nullptr;
+       i = (i + 1) & fileNames.mask)
+    if (fileNames.slots[i].file == file && fileNames.slots[i].name == name) return fileNames.slots[i].found;
+  return nullptr;
+}
+
+void enterFileName(FileNameEntry* slots, uint32_t mask, const FileNameEntry& entry) {
+  uint32_t i = fileNameSlot(entry.file, entry.name, mask);
+  while (slots[i].file != nullptr) i = (i + 1) & mask;
+  slots[i] = entry;
+}
+
+void rememberFileName(const SourceFile* file, const Identifier* name, ClassDef* found) {
+  if (fileNames.version != classIndexVersion()) fileNames = FileNameTable{classIndexVersion()};
+  if (fileNames.slots == nullptr || 2 * (fileNames.used + 1) > fileNames.mask + 1) {
+    uint32_t size = fileNames.slots == nullptr ? 256 : 2 * (fileNames.mask + 1);
+    auto* slots = arenaNewArray<FileNameEntry>(&global.mainArena, size);
+    for (uint32_t i = 0; fileNames.slots != nullptr && i <= fileNames.mask; i++)
+      if (fileNames.slots[i].file != nullptr) enterFileName(slots, size - 1, fileNames.slots[i]);
+    fileNames.slots = slots;
+    fileNames.mask = size - 1;
+  }
+  enterFileName(fileNames.slots, fileNames.mask, {file, name, found});
+  fileNames.used++;
+}
+
+// A class that a lookup of the name gave without a word, and that a class of any package may use
+// wherever it is named: only such an answer is the same at a later mention of the name.
+bool isQuietAnswer(const ClassDef* cls, const Identifier* name) {
+  return cls == nullptr || (cls->kind != CLASS_KIND_ERROR && (cls->flags & CF_DEPRECATED) == 0 && cls->name == name &&
+                            cls->binaryName == name);
+}
+
 }  // namespace
 
 // Resolves a mention of a class from fromClass's body (its source file standing for `file`), once.
@@ -633,9 +741,20 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
   // An on-demand import imports only the classes the file may use: one it may not use is no rival
   // of another, and is the answer (its access reported) only when there is none.
   ClassDef* unusable = nullptr;
+  // Steps 4 to 6 answered alike at an earlier mention, and nothing said on the way.
+  bool quiet = false;
   if (file != nullptr) {
+    ImportRecord* single = findSingleTypeImport(file, name);
+    if (single == nullptr) {
+      if (ClassDef* known = recallFileName(file, name); known != nullptr && isQuietAnswer(known, name)) {
+        ref->resolved = known;
+        checkClassAccess(fromClass, known, line, column);
+        return;
+      }
+      quiet = true;
+    }
     // The newest import of the name first; the older ones of it are asked only when it failed.
-    for (ImportRecord* import = findSingleTypeImport(file, name); import != nullptr; import = import->next) {
+    for (ImportRecord* import = single; import != nullptr; import = import->next) {
       if (import->className != name) continue;
       if ((import->flags & IMPORT_RESOLVED) == 0) {
         SourceFile* importing = global.current;
@@ -654,10 +773,13 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
       // Always accessible, but one declared in a file named otherwise is warned about.
       ref->resolved = found;
       if (usable(found) != nullptr) checkClassAccess(fromClass, found, line, column);
+      if (quiet && isQuietAnswer(found, name)) rememberFileName(file, name, found);
       return;
     }
     for (ImportRecord* import = file->imports; import != nullptr; import = import->next) {
       if (import->className != nullptr) continue;
+      // An import of a class's members, or one not yet resolved (it may turn out to be one).
+      if ((import->flags & IMPORT_RESOLVED) == 0 || import->resolved != nullptr) quiet = false;
       // Access is checked once, for the class chosen. A class's import on demand imports the
       // member classes it declares, not those it inherits.
       ClassDef* candidate = nullptr;
@@ -667,6 +789,9 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
         noteDeprecatedClassUse(candidate, line, column);
       }
       if (candidate == nullptr || candidate == found) continue;
+      // A public class of a package is one that every class may use.
+      if (!isQuietAnswer(candidate, name) || candidate->outer != nullptr || (candidate->flags & CF_PUBLIC) == 0)
+        quiet = false;
       if (usable(candidate) != nullptr && !isClassAccessible(fromClass, candidate)) {
         if (unusable == nullptr) unusable = candidate;
         continue;
@@ -681,6 +806,7 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
   }
   if (javaLangPackage != nullptr) {
     ClassDef* lang = lookupClass(javaLangPackage, name, line, column);
+    if (!isQuietAnswer(lang, name)) quiet = false;
     if (lang != nullptr && found != nullptr && lang != found) {
       if (report) errorAt(line, column, "ambig.class", classRefToString(ref));
       ref->resolved = newErrorClass(name);
@@ -692,6 +818,7 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
   if (found != nullptr) {
     ref->resolved = found;
     if (usable(found) != nullptr) checkClassAccess(fromClass, found, line, column);
+    if (quiet && unusable == nullptr) rememberFileName(file, name, found);
     return;
   }
   if (report) {
@@ -702,8 +829,17 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
 
 }  // namespace
 
+namespace {
+
+// Resolved, its binary name made: resolving it again would change nothing.
+bool isSettled(const ClassRef* ref) {
+  return ref->resolved != nullptr && ref->resolved->binaryName != nullptr;
+}
+
+}  // namespace
+
 void resolveRef(ClassRef* ref) {
-  if (ref == nullptr) return;
+  if (ref == nullptr || isSettled(ref)) return;
   if (ref->context == nullptr) {
     ref->context = global.ctx.enclosing;
     resolveClassRef(global.current, ref->context, ref);
@@ -784,8 +920,10 @@ bool isResolvedType(Type* type) {
   while (type != nullptr && type->kind == TK_ARRAY) type = type->element;
   if (type == nullptr) return false;
   if (type->kind != TK_CLASS) return true;
-  resolveRef(type->classRef);
-  return type->classRef != nullptr && type->classRef->resolved != nullptr;
+  ClassRef* ref = type->classRef;
+  if (ref == nullptr) return false;
+  if (!isSettled(ref)) resolveRef(ref);
+  return ref->resolved != nullptr;
 }
 
 bool namesMissingClass(Type* type) {

@@ -281,5 +281,5 @@ struct Member {
   ParserContext* keptContext;      // methods of a local class: the context right after the body's parse
   int32_t blankFinalNumber;        // blank final fields: the index among those of the current method
   Member* calledConstructor;  // constructors: the constructor of the class its this(...) calls
-  const Utf8Entry* keptDescriptor;  // methods: the descriptor, kept once it can no longer change
+  const Utf8Entry* keptDescriptor;  // methods, variables: the (field) descriptor, kept once it cannot change
 };

@@ -114,6 +114,10 @@ void indexPackage(Package* package) {
   packageIndex.count++;
 }
 
+// Every removal from the index, and its emptying, move it on; never reset, so no two states of
+// any compile share one.
+uint64_t classIndexChanges;
+
 void indexClass(Package* package, ClassDef* cls) {
   if (classIndex.count >= classIndex.size)
     growArenaBuckets(&global.mainArena, &classIndex.buckets, &classIndex.size, 256, &IndexEntry::next,
@@ -127,6 +131,7 @@ void indexClass(Package* package, ClassDef* cls) {
 
 void unindexClass(Package* package, ClassDef* cls) {
   if (classIndex.size == 0) return;
+  classIndexChanges++;
   for (IndexEntry** at = indexBucket(package, cls->binaryName); *at != nullptr; at = &(*at)->next) {
     if ((*at)->cls == cls && (*at)->package == package) {
       *at = (*at)->next;
@@ -253,6 +258,10 @@ int64_t packageProbeCount() {
   return packageProbes;
 }
 
+
+uint64_t classIndexVersion() {
+  return classIndexChanges;
+}
 
 ClassDef* findClassInPackage(Package* package, Identifier* name, int32_t line, int32_t column) {
   if (name == nullptr || classIndex.size == 0) return nullptr;
@@ -446,6 +455,7 @@ void resetClassTable() {
   resetImportIndex();
   resetInnerClassIndex();
   classIndex = ClassIndex{};
+  classIndexChanges++;
   packageIndex = PackageIndex{};
   javaLangPackage = nullptr;
   javaIoPackage = nullptr;

@@ -62,6 +62,10 @@ void addClassAtPackageHead(Package* package, ClassDef* cls);
 void removeClassFromPackage(Package* package, ClassDef* cls);
 // The class of the package with that binary name, from a table beside the lists.
 ClassDef* findClassInPackage(Package* package, Identifier* name, int32_t line, int32_t column);
+// Changes whenever a class leaves the table (a lookup's placeholder giving way to a class declared
+// later) and with the table emptied. An entry is only ever added under a package and name that
+// had none, so while the version is the same a name keeps the class, or placeholder, found for it.
+uint64_t classIndexVersion();
 // A class of the kind, its binary name its simple name until computeBinaryName, in no package yet.
 ClassDef* newClassDef(int32_t kind, Identifier* name);
 // A class reference in the main arena (newClassRefIn: in the arena given).

@@ -173,10 +173,6 @@ bool isStringOperand(const ExprNode* a, const ExprNode* b) {
   return isStringType(x) || isStringType(y);
 }
 
-bool hasErrorType(const ExprNode* node) {
-  return node != nullptr && node->type != nullptr && node->type->kind == TK_ERROR;
-}
-
 ExprNode* markError(ExprNode* node) {
   node->type = &errorType;
   return node;

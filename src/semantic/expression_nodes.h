@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "semantic/type_records.h"
+
 struct ClassDef;
 struct ExprNode;
 struct Identifier;
@@ -175,8 +177,11 @@ inline bool isComparison(int32_t op) {
 // diagnostic at (line, column).
 int32_t checkOperandType(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line, int32_t column);
 bool isStringOperand(const ExprNode* a, const ExprNode* b);
-// A node that already produced its diagnostic (false for null).
-bool hasErrorType(const ExprNode* node);
+// A node that already produced its diagnostic (false for null). Asked of nearly every node made:
+// inline.
+inline bool hasErrorType(const ExprNode* node) {
+  return node != nullptr && node->type != nullptr && node->type->kind == TK_ERROR;
+}
 // Gives the node the error type, so that nothing reports on it again; the node.
 ExprNode* markError(ExprNode* node);
 // The value of a constant expression: an O_CONST, O_DCONST or O_STRING.

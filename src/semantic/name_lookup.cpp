@@ -3,8 +3,6 @@
 // with the walk's number, so an interface reached along several paths is searched once.
 #include "semantic/name_lookup.h"
 
-#include <vector>
-
 #include "semantic/access_methods.h"
 #include "semantic/class_names.h"
 #include "semantic/class_records.h"
@@ -13,6 +11,7 @@
 #include "semantic/element_names.h"
 #include "semantic/expression_nodes.h"
 #include "semantic/member_index.h"
+#include "semantic/method_memo.h"
 #include "semantic/type_records.h"
 #include "semantic/type_relations.h"
 #include "support/arena.h"
@@ -191,6 +190,7 @@ Member* fieldInHierarchy(ClassDef* cls, FieldSearch& search) {
 
 void resetLookupWalks() {
   lastLookupWalk = 0;
+  forgetRememberedMethods();
 }
 
 bool inStaticContext() {
@@ -257,11 +257,12 @@ Member* lookupVariable(ClassDef* cls, Identifier* name, bool staticOnly, bool se
 bool hasFieldMember(ClassDef* cls, Identifier* name) {
   if (cls == nullptr || name == nullptr) return false;
   uint32_t walk = newLookupWalk();
-  std::vector<ClassDef*> pending{cls};
+  FrameStack<ClassDef*, 16> pending;
+  pending.push(cls);
   cls->lookupMark = walk;
   while (!pending.empty()) {
-    ClassDef* at = pending.back();
-    pending.pop_back();
+    ClassDef* at = pending.top();
+    pending.pop();
     MembersNamed named(at, name);
     for (Member* m = named.next(); m != nullptr; m = named.next()) {
       if (m->kind != MK_VARIABLE || (m->modifiers & M_SYNTHETIC) != 0) continue;
@@ -271,7 +272,7 @@ bool hasFieldMember(ClassDef* cls, Identifier* name) {
     auto visit = [&](ClassDef* next) {
       if (next == nullptr || next->lookupMark == walk) return;
       next->lookupMark = walk;
-      pending.push_back(next);
+      pending.push(next);
     };
     if (!isInterface(at)) visit(usableClass(at->superclass));
     for (ClassRef* ref = at->interfaces; ref != nullptr; ref = ref->next) visit(usableClass(ref));
@@ -520,7 +521,30 @@ struct MethodSearch {
   MaximalCandidates candidates;  // with arguments
   ClassDef* start;  // the class searched: a private method of its superclasses is no member of it
   Member* notMember;  // the first method met that would apply but is no member of the class searched
+  // Its answer would be the same at any later time, from any class of the sources outside
+  // hiddenPackage (rememberable).
+  bool reusable;
+  // The package of the class files whose private and package members the search met: none of
+  // them is a member of the class searched from outside it.
+  Package* hiddenPackage;
 };
+
+// A member that is not public, of a class file: from a class of the sources it is a member of the
+// class searched only inside its package, when package access. A protected one may be inherited
+// along any chain: its search is not remembered.
+void noteHiddenMember(const Member* m, MethodSearch& search) {
+  uint16_t access = m->modifiers & (M_PUBLIC | M_PRIVATE | M_PROTECTED);
+  ClassDef* from = search.from;
+  if ((access != 0 && access != M_PRIVATE) || from == nullptr || from->sourceFile == nullptr || m->owner == nullptr ||
+      m->owner->sourceFile != nullptr) {
+    search.reusable = false;
+    return;
+  }
+  Package* package = packageOrRoot(m->owner);
+  if (package == packageOrRoot(from) || (search.hiddenPackage != nullptr && search.hiddenPackage != package))
+    search.reusable = false;
+  search.hiddenPackage = package;
+}
 
 bool hasNoParameters(Member* m) {
   return skipSyntheticParameters(m->parameters) == nullptr;
@@ -531,9 +555,12 @@ bool hasNoParameters(Member* m) {
 // further down only where `replace` says so; with arguments every applicable one is a candidate.
 void scanMembers(ClassDef* cls, MethodSearch& search, bool replace) {
   int32_t wanted = search.name != nullptr ? MK_METHOD : MK_CONSTRUCTOR;
+  // A class of the sources may still gain members.
+  if (cls->sourceFile != nullptr) search.reusable = false;
   MembersNamed named(cls, search.name);
   for (Member* m = named.next(); m != nullptr; m = named.next()) {
     if (m->kind != wanted) continue;
+    if ((m->modifiers & (M_PUBLIC | M_PRIVATE | M_PROTECTED)) != M_PUBLIC) noteHiddenMember(m, search);
     if (!isAccessible(search.from, m) || ((m->modifiers & M_PRIVATE) != 0 && cls != search.start)) {
       if (search.notMember == nullptr && (search.arguments == nullptr ? hasNoParameters(m)
                                                                      : argumentsMatch(search.arguments, m->parameters)))
@@ -553,6 +580,13 @@ void scanMembers(ClassDef* cls, MethodSearch& search, bool replace) {
   }
 }
 
+// The class of a supertype reference, as usableClass; a reference not yet resolved may be later,
+// and the search is then not one to remember.
+ClassDef* reachedClass(const ClassRef* ref, MethodSearch& search) {
+  if (ref != nullptr && ref->resolved == nullptr) search.reusable = false;
+  return usableClass(ref);
+}
+
 // Every interface the class's interface list reaches, depth first in declaration order, each
 // once.
 void scanSuperinterfaces(ClassDef* cls, MethodSearch& search, uint32_t walk) {
@@ -568,7 +602,7 @@ void scanSuperinterfaces(ClassDef* cls, MethodSearch& search, uint32_t walk) {
   };
   pushInterfaces(cls);
   while (!stack.empty()) {
-    ClassDef* i = usableClass(stack.top());
+    ClassDef* i = reachedClass(stack.top(), search);
     stack.pop();
     if (i == nullptr || i->lookupMark == walk) continue;
     i->lookupMark = walk;
@@ -604,8 +638,34 @@ void searchHierarchy(ClassDef* cls, MethodSearch& search) {
     // body (a library's) may be the only one of its signature.
     scanSuperinterfaces(k, search, walk);
     if (isInterface(k)) break;
-    k = usableClass(k->superclass);
+    k = reachedClass(k->superclass, search);
   }
+}
+
+// searchHierarchy, or the answer an earlier search of the class with the name and argument types
+// found, when that search was reusable and had one applicable method that was the most specific.
+void searchOrRecall(ClassDef* cls, MethodSearch& search) {
+  CallSignature signature;
+  // A class of the sources may still gain members: its searches are never remembered.
+  search.reusable = cls->sourceFile == nullptr && !global.evaluating && signature.read(search.arguments);
+  if (search.reusable) {
+    const RememberedMethod* known = recallMethod(cls, search.name, signature);
+    if (known != nullptr && known->hiddenPackage != nullptr &&
+        (search.from == nullptr || search.from->sourceFile == nullptr ||
+         packageOrRoot(search.from) == known->hiddenPackage))
+      known = nullptr;
+    if (known != nullptr) {
+      search.firstByName = known->firstByName;
+      if (search.arguments == nullptr)
+        search.best = known->chosen;
+      else
+        search.candidates.consider(known->chosen);
+      return;
+    }
+  }
+  searchHierarchy(cls, search);
+  Member* chosen = search.arguments == nullptr ? search.best : search.candidates.single();
+  if (search.reusable && chosen != nullptr) rememberMethod(cls, search.name, signature, {chosen, search.firstByName, search.hiddenPackage});
 }
 
 // The innermost enclosing class that declares a method of the name the current class may call,
@@ -630,8 +690,8 @@ Member* lookupMethod(ClassDef* cls, Identifier* name, bool noOuterSearch, ExprNo
                      ClassDef** foundOutside, int32_t line, int32_t column, MethodMiss* miss) {
   if (foundOutside != nullptr) *foundOutside = nullptr;
   if (cls == nullptr) return nullptr;
-  MethodSearch search{name, arguments, accessContext(cls), nullptr, nullptr, {}, cls, nullptr};
-  searchHierarchy(cls, search);
+  MethodSearch search{name, arguments, accessContext(cls), nullptr, nullptr, {}, cls, nullptr, false, nullptr};
+  searchOrRecall(cls, search);
   Member* best = searchResult(search, miss);
   if (search.firstByName != nullptr && search.firstByName->owner == cls) {
     checkDeprecatedUse(best, line, column);

@@ -58,7 +58,7 @@ bool isAccessible(ClassDef* from, const Member* member);
 // or super, any), of which `through` is a subclass. Null when none is.
 ClassDef* protectedAccessClass(ClassDef* from, const Member* member, ClassDef* through);
 // The walks through supertypes number the classes they visit (ClassDef::lookupMark); with the
-// class table emptied the numbers start again.
+// class table emptied the numbers start again, and the remembered method lookups are forgotten.
 void resetLookupWalks();
 void checkDeprecatedUse(Member* member, int32_t line, int32_t column);
 bool isStaticContext(const Member* method);

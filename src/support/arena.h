@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 struct ZipFile;
 
@@ -48,6 +49,24 @@ inline void* arenaAlloc(Arena* arena, size_t n) {
   return piece;
 }
 
+// Zeroes a record whose size is known where it is made, rounded up to eight, in 16-byte stores:
+// for records of the compiler's sizes these beat the string instruction a memset becomes.
+using ArenaClearWord = long long __attribute__((vector_size(16), may_alias, aligned(8)));
+using ArenaClearHalf = uint64_t __attribute__((may_alias, aligned(8)));
+
+template <size_t... I>
+inline void clearArenaWords(char* at, std::index_sequence<I...>) {
+  ((*reinterpret_cast<ArenaClearWord*>(at + 16 * I) = ArenaClearWord{0, 0}), ...);
+}
+
+template <size_t N>
+inline void clearArenaRecord(void* piece) {
+  constexpr size_t rounded = (N + 7) & ~size_t{7};
+  auto* at = static_cast<char*>(piece);
+  clearArenaWords(at, std::make_index_sequence<rounded / 16>{});
+  if constexpr (rounded % 16 != 0) *reinterpret_cast<ArenaClearHalf*>(at + rounded - 8) = 0;
+}
+
 void resetArena(Arena* arena);
 void releaseArena(Arena* arena);
 
@@ -56,7 +75,13 @@ void releaseArena(Arena* arena);
 // built through these and their constructors only, never through a cast of arenaAlloc.
 template <class T>
 T* arenaNew(Arena* arena) {
-  return static_cast<T*>(arenaAlloc(arena, sizeof(T)));
+  if constexpr (sizeof(T) <= 512) {
+    void* piece = arenaAllocUncleared(arena, sizeof(T));
+    clearArenaRecord<sizeof(T)>(piece);
+    return static_cast<T*>(piece);
+  } else {
+    return static_cast<T*>(arenaAlloc(arena, sizeof(T)));
+  }
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 // File wrappers over POSIX descriptors. Every name crosses the host boundary with "\" mapped to "/".
 #include "support/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,45 +17,82 @@
 #include "support/fatal_stops.h"
 #include "support/multibyte_strings.h"
 
-const char* fullPath(const char* path) {
-  static char result[FULL_PATH_SIZE];
-  char base[HOST_PATH_MAX];
-  if (isPathSeparator(path[0])) {
-    base[0] = '\0';
-  } else if (!currentDirectory(base, sizeof base)) {
-    return nullptr;
-  }
-  // Component starts, so ".." can drop back to the previous one.
+namespace {
+
+// A full path being built: its text from the root, and where each component starts, so that ".."
+// can drop back to the previous one.
+struct FoldedPath {
+  char text[FULL_PATH_SIZE];
+  int32_t length;
   int32_t starts[FULL_PATH_SIZE / 2];
-  int32_t depth = 0;
-  int32_t length = 0;
-  result[length++] = '/';
-  const char* parts[2] = {base, path};
-  for (const char* text : parts) {
-    for (const char* p = text; *p != '\0';) {
-      while (isPathSeparator(*p)) p++;
-      const char* start = p;
-      // By characters: the trail byte of a double-byte character is never a separator.
-      while (*p != '\0' && !isPathSeparator(*p)) p = nextCharacter(p);
-      int32_t n = static_cast<int32_t>(p - start);
-      if (n == 0 || (n == 1 && start[0] == '.')) continue;
-      if (n == 2 && start[0] == '.' && start[1] == '.') {
-        if (depth > 0) length = starts[--depth];
-        continue;
-      }
-      int32_t at = length;
-      if (length > 1) at++;  // room for the separator before the component
-      if (at + n >= FULL_PATH_SIZE - 1) return nullptr;
-      starts[depth++] = length;
-      if (length > 1) result[length] = '/';
-      std::memcpy(result + at, start, n);
-      length = at + n;
+  int32_t depth;
+};
+
+// Appends the components of `text`, folding "." and ".."; false when the result does not fit.
+bool foldComponents(FoldedPath* folded, const char* text) {
+  for (const char* p = text; *p != '\0';) {
+    while (isPathSeparator(*p)) p++;
+    const char* start = p;
+    // By characters: the trail byte of a double-byte character is never a separator, and an
+    // ASCII byte is a character of its own in every host codeset.
+    while (*p != '\0' && !isPathSeparator(*p)) p = static_cast<unsigned char>(*p) < 0x80 ? p + 1 : nextCharacter(p);
+    int32_t n = static_cast<int32_t>(p - start);
+    if (n == 0 || (n == 1 && start[0] == '.')) continue;
+    if (n == 2 && start[0] == '.' && start[1] == '.') {
+      if (folded->depth > 0) folded->length = folded->starts[--folded->depth];
+      continue;
     }
+    int32_t at = folded->length;
+    if (folded->length > 1) at++;  // room for the separator before the component
+    if (at + n >= FULL_PATH_SIZE - 1) return false;
+    folded->starts[folded->depth++] = folded->length;
+    if (folded->length > 1) folded->text[folded->length] = '/';
+    std::memcpy(folded->text + at, start, n);
+    folded->length = at + n;
   }
+  return true;
+}
+
+// The current directory folded, kept while the directory stays the same: most full paths are of
+// relative names.
+const FoldedPath* foldedCurrentDirectory() {
+  static char known[HOST_PATH_MAX];
+  static FoldedPath folded;
+  static bool valid;
+  char base[HOST_PATH_MAX];
+  if (!currentDirectory(base, sizeof base)) return nullptr;
+  if (!valid || std::strcmp(base, known) != 0) {
+    folded.text[0] = '/';
+    folded.length = 1;
+    folded.depth = 0;
+    valid = foldComponents(&folded, base);
+    if (!valid) return nullptr;
+    std::strcpy(known, base);
+  }
+  return &folded;
+}
+
+}  // namespace
+
+const char* fullPath(const char* path) {
+  static FoldedPath result;
+  if (isPathSeparator(path[0])) {
+    result.text[0] = '/';
+    result.length = 1;
+    result.depth = 0;
+  } else {
+    const FoldedPath* base = foldedCurrentDirectory();
+    if (base == nullptr) return nullptr;
+    result.length = base->length;
+    result.depth = base->depth;
+    std::memcpy(result.text, base->text, base->length);
+    std::memcpy(result.starts, base->starts, sizeof(int32_t) * base->depth);
+  }
+  if (!foldComponents(&result, path)) return nullptr;
   size_t pathLength = std::strlen(path);
-  if (pathLength > 0 && isPathSeparator(path[pathLength - 1]) && length > 1) result[length++] = '/';
-  result[length] = '\0';
-  return result;
+  if (pathLength > 0 && isPathSeparator(path[pathLength - 1]) && result.length > 1) result.text[result.length++] = '/';
+  result.text[result.length] = '\0';
+  return result.text;
 }
 
 FileHandle* openFile(const char* name, const char* mode) {
@@ -163,4 +201,50 @@ int32_t makeDirectory(const char* path) {
   char hostName[HOST_PATH_MAX];
   if (!toHostPath(path, hostName, sizeof hostName)) return -1;
   return mkdir(hostName, 0777);
+}
+
+namespace {
+
+uint32_t entryType(unsigned char type) {
+  switch (type) {
+    case DT_DIR: return S_IFDIR;
+    case DT_REG: return S_IFREG;
+    case DT_FIFO: return S_IFIFO;
+    case DT_CHR: return S_IFCHR;
+    case DT_BLK: return S_IFBLK;
+    case DT_SOCK: return S_IFSOCK;
+    default: return 0;  // a link is followed by a stat; an unknown type is asked of one
+  }
+}
+
+bool isDotEntry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context) {
+  char hostName[HOST_PATH_MAX];
+  if (!toHostPath(path, hostName, sizeof hostName)) return false;
+  int descriptor = open(hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return false;
+  // The entries straight from the host, a buffer at a time: no stream to set up and no stat of it.
+  alignas(dirent64) char buffer[32768];
+  bool complete = true;
+  for (;;) {
+    ssize_t n = getdents64(descriptor, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      complete = n == 0;
+      break;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (isDotEntry(entry->d_name)) continue;
+      onEntry(context, entry->d_name, static_cast<uint32_t>(std::strlen(entry->d_name)), entryType(entry->d_type));
+    }
+  }
+  close(descriptor);
+  return complete;
 }

@@ -37,3 +37,8 @@ void unmapFile(const uint8_t* data, int64_t length);
 int32_t renameFile(const char* oldName, const char* newName);
 int32_t removeFile(const char* path);
 int32_t makeDirectory(const char* path);
+// Calls `onEntry` with each name in the directory but "." and "..", and the entry's file type as
+// the listing tells it (S_IFDIR, S_IFREG, ...; 0 when it does not, as for a symbolic link); false
+// when the directory cannot be read.
+using DirectoryEntryCall = void (*)(void* context, const char* name, uint32_t length, uint32_t type);
+bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context);

@@ -11,6 +11,7 @@
 #include "support/parser_context.h"
 
 struct Identifier;
+struct KeptNameTable;
 struct SourceFile;
 struct ZipFile;
 
@@ -71,6 +72,9 @@ struct Global {
   int32_t warnedTextCount;
   Identifier* lengthName;
   Identifier* cloneName;
+  // Code generation: each name's modified UTF-8, made once for every class that writes it
+  // (constant_pool.cpp), in the main arena.
+  KeptNameTable* keptNames;
 
   // Paths and locale.
   char* outputDirectory;

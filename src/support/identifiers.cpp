@@ -190,8 +190,9 @@ uint32_t nameHash(const uint16_t* characters, int32_t length) {
   return hash;
 }
 
-// Doubled when the names outnumber the buckets.
+// Doubled when the names outnumber the buckets. A new table begins a generation of the cache.
 void growIdentifierTable() {
+  if (global.identifierBuckets == 0) nameCacheGeneration += uint64_t{1} << 32;
   growArenaBuckets(&global.mainArena, &global.identifierTable, &global.identifierBuckets,
                    static_cast<uint32_t>(IDENTIFIER_BUCKETS), &Identifier::next,
                    [](const Identifier* id) { return id->hash; });
@@ -301,8 +302,23 @@ Identifier* lookupAsciiName(const char* text, int32_t length, int32_t kind) {
       });
 }
 
+NameCacheEntry nameCache[1 << NAME_CACHE_BITS];
+// Generation 0 is that of the zeroed entries, which no table has.
+uint64_t nameCacheGeneration;
+
+Identifier* lookupAsciiNameForCache(const char* bytes, int32_t length, NameCacheEntry* entry, uint64_t word0,
+                                    uint64_t word1) {
+  Identifier* id = lookupAsciiName(bytes, length, 1);
+  entry->words[0] = word0;
+  entry->words[1] = word1;
+  entry->tag = nameCacheGeneration | static_cast<uint32_t>(length);
+  entry->id = id;
+  return id;
+}
+
 void reserveNames(uint32_t buckets) {
   if (global.identifierBuckets >= buckets) return;
+  if (global.identifierBuckets == 0) nameCacheGeneration += uint64_t{1} << 32;
   auto** grown = arenaNewArray<Identifier*>(&global.mainArena, buckets);
   for (uint32_t i = 0; i < global.identifierBuckets; i++) {
     for (Identifier* id = global.identifierTable[i]; id != nullptr;) {

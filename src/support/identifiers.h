@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "support/global.h"
 
@@ -52,6 +53,61 @@ Identifier* lookupName(const uint16_t* characters, int32_t length, int32_t kind)
 // As lookupName for the characters of `length` ASCII bytes (each below 0x80), read in place.
 Identifier* lookupAsciiName(const char* bytes, int32_t length, int32_t kind);
 Identifier* enterName(const char* text, int32_t kind);
+
+// A direct-mapped cache before the table for the names the scanner reads where they stand: a name
+// of up to 16 bytes is its two words of bytes, found by one probe without a walk, a comparison of
+// characters or a write. An entry holds only while the table it came from lives: each new table
+// begins a generation, and none is read while no table exists (a released compile).
+struct NameCacheEntry {
+  uint64_t words[2];
+  uint64_t tag;  // the length, the generation above it
+  Identifier* id;
+};
+
+constexpr int32_t NAME_CACHE_BITS = 11;
+constexpr int32_t NAME_CACHE_LONGEST = 16;
+
+extern NameCacheEntry nameCache[1 << NAME_CACHE_BITS];
+extern uint64_t nameCacheGeneration;  // shifted into place above the length
+
+// The bytes of a name of each length in its two words.
+struct NameCacheMasks {
+  uint64_t words[NAME_CACHE_LONGEST + 1][2];
+};
+
+constexpr NameCacheMasks makeNameCacheMasks() {
+  NameCacheMasks table{};
+  for (int32_t length = 0; length <= NAME_CACHE_LONGEST; length++) {
+    for (int32_t word = 0; word < 2; word++) {
+      int32_t bytes = length - 8 * word;
+      table.words[length][word] = bytes <= 0 ? 0 : bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+    }
+  }
+  return table;
+}
+
+inline constexpr NameCacheMasks nameCacheMasks = makeNameCacheMasks();
+
+// The table's lookup for a name the cache has not got, which the entry then holds.
+Identifier* lookupAsciiNameForCache(const char* bytes, int32_t length, NameCacheEntry* entry, uint64_t word0,
+                                    uint64_t word1);
+
+// As lookupAsciiName(bytes, length, 1) (a name's kind) for a name of 1 to 16 ASCII bytes of which
+// the sixteen bytes from `bytes` may all be read.
+inline Identifier* lookupShortAsciiName(const char* bytes, int32_t length) {
+  uint64_t word0;
+  uint64_t word1;
+  std::memcpy(&word0, bytes, 8);
+  std::memcpy(&word1, bytes + 8, 8);
+  word0 &= nameCacheMasks.words[length][0];
+  word1 &= nameCacheMasks.words[length][1];
+  uint64_t hash = (word0 ^ (word1 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+  NameCacheEntry* entry = &nameCache[hash >> (64 - NAME_CACHE_BITS)];
+  if (entry->words[0] == word0 && entry->words[1] == word1 && entry->tag == (nameCacheGeneration | static_cast<uint32_t>(length)) &&
+      global.identifierBuckets != 0)
+    return entry->id;
+  return lookupAsciiNameForCache(bytes, length, entry, word0, word1);
+}
 // Grows the table to `buckets` buckets (a power of two) at once, unless it has as many: for a step
 // known to bring that many names.
 void reserveNames(uint32_t buckets);

@@ -2,7 +2,6 @@
 // split at both "/" and "\". Nodes live in the main arena and are never removed singly.
 #include "support/path_cache.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -120,6 +119,7 @@ PathNode* addChild(PathNode* parent, const char* name, uint32_t n) {
   node->name = reinterpret_cast<char*>(node + 1);
   std::memcpy(node->name, name, n);
   node->bits = (n & PATH_NAME_LENGTH) | PATH_UNDETERMINED;
+  node->mode = 0;  // no file type known yet
   node->parent = parent;
   node->next = parent->child;
   parent->child = node;
@@ -179,10 +179,18 @@ static int64_t queries;
 
 namespace {
 
+// What a query needs to know of a path that exists: nothing more, its file type (which a listing
+// may have told), or the mode and time of a stat.
+enum PathNeed { NEED_EXISTENCE, NEED_TYPE, NEED_STAT };
+
+bool hasType(const PathNode* node) {
+  return (node->bits & PATH_STAT) != 0 || (node->mode & S_IFMT) != 0;
+}
+
 // A query's answer from the cache: the path's node, and whether it settles the query. It does for
 // an empty path (no node), for a path known to be absent (no node) and for one known to exist,
-// with its mode and time when `needStat`.
-PathNode* cachedAnswer(const char* path, int32_t* length, bool needStat, bool* settled) {
+// with what `need` asks for.
+PathNode* cachedAnswer(const char* path, int32_t* length, PathNeed need, bool* settled) {
   queries++;
   *settled = true;
   if (path == nullptr || path[0] == '\0') return nullptr;
@@ -190,7 +198,8 @@ PathNode* cachedAnswer(const char* path, int32_t* length, bool needStat, bool* s
   PathNode* node = findCachedPath(&root, path, *length);
   if (node != nullptr && (node->bits & PATH_UNDETERMINED) == 0) {
     if ((node->bits & PATH_EXISTS) == 0) return nullptr;
-    if (!needStat || (node->bits & PATH_STAT) != 0) return node;
+    if (need == NEED_EXISTENCE || (node->bits & PATH_STAT) != 0) return node;
+    if (need == NEED_TYPE && hasType(node)) return node;
   }
   *settled = false;
   return node;
@@ -209,11 +218,19 @@ PathNode* statIntoCache(PathNode* node, const char* path, int32_t length, struct
 
 }  // namespace
 
+namespace {
+
+PathNode* listedParent(const char* path, int32_t length);
+
+}  // namespace
+
 PathNode* directoryNode(const char* path) {
   int32_t length = 0;
   bool settled;
-  PathNode* node = cachedAnswer(path, &length, true, &settled);
+  PathNode* node = cachedAnswer(path, &length, NEED_TYPE, &settled);
   if (settled) return node != nullptr && isDirectoryMode(node->mode) ? node : nullptr;
+  // A name the listing of its directory does not have is not there.
+  if (node == nullptr && listedParent(path, length) != nullptr) return nullptr;
   struct stat status;
   bool exists;
   node = statIntoCache(node, path, length, &status, &exists);
@@ -233,23 +250,20 @@ constexpr uint32_t MISSES_BEFORE_LISTING = 16;
 
 int64_t listings;
 
-// Every entry of the directory gets a node that exists (its time and mode still to be taken by a
-// stat when asked for); false when the directory cannot be read, which leaves it unlisted.
+void addListedEntry(void* context, const char* name, uint32_t n, uint32_t type) {
+  auto* directory = static_cast<PathNode*>(context);
+  PathNode* child = findChild(directory, name, n);
+  if (child == nullptr) child = addChild(directory, name, n);
+  if (child->bits & PATH_UNDETERMINED) child->bits = (child->bits & ~PATH_UNDETERMINED) | PATH_EXISTS;
+  if (!hasType(child)) child->mode = type;
+}
+
+// Every entry of the directory gets a node that exists, with its file type when the listing tells
+// it (its time, and the type of a link, still to be taken by a stat when asked for); false when
+// the directory cannot be read, which leaves it unlisted.
 bool listDirectory(PathNode* directory, const char* path) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(path, hostName, sizeof hostName)) return false;
-  DIR* stream = opendir(hostName);
-  if (stream == nullptr) return false;
+  if (!readDirectory(path, addListedEntry, directory)) return false;
   listings++;
-  while (const dirent* entry = readdir(stream)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    uint32_t n = static_cast<uint32_t>(std::strlen(name));
-    PathNode* child = findChild(directory, name, n);
-    if (child == nullptr) child = addChild(directory, name, n);
-    if (child->bits & PATH_UNDETERMINED) child->bits = (child->bits & ~PATH_UNDETERMINED) | PATH_EXISTS;
-  }
-  closedir(stream);
   directory->bits |= PATH_LISTED;
   return true;
 }
@@ -262,12 +276,12 @@ PathNode* listedParent(const char* path, int32_t length) {
   return parent != nullptr && (parent->bits & PATH_LISTED) != 0 ? parent : nullptr;
 }
 
-// The node of a path that exists, or null. With `needStat` its node carries the mode and time of
-// a stat; otherwise a known answer is enough. A path whose parent is no directory is not statted.
-PathNode* existingPath(const char* path, bool needStat) {
+// The node of a path that exists, or null, with what `need` asks for. A path whose parent is no
+// directory is not statted.
+PathNode* existingPath(const char* path, PathNeed need) {
   int32_t length = 0;
   bool settled;
-  PathNode* node = cachedAnswer(path, &length, needStat, &settled);
+  PathNode* node = cachedAnswer(path, &length, need, &settled);
   if (settled) return node;
   if (node == nullptr && listedParent(path, length) != nullptr) return nullptr;
   char parent[HOST_PATH_MAX];
@@ -326,7 +340,7 @@ bool directoryMayHold(PathNode* directory, const char* name, int32_t length) {
 
 bool isPathExistingCached(const char* path, int64_t* modified) {
   if (modified != nullptr) *modified = 0;
-  PathNode* node = existingPath(path, modified != nullptr);
+  PathNode* node = existingPath(path, modified != nullptr ? NEED_STAT : NEED_EXISTENCE);
   if (node == nullptr) return false;
   if (modified != nullptr) *modified = node->modified;
   return true;
@@ -334,7 +348,7 @@ bool isPathExistingCached(const char* path, int64_t* modified) {
 
 bool isRegularFileCached(const char* path, int64_t* modified) {
   if (modified != nullptr) *modified = 0;
-  PathNode* node = existingPath(path, true);
+  PathNode* node = existingPath(path, modified != nullptr ? NEED_STAT : NEED_TYPE);
   if (node == nullptr || (node->mode & S_IFMT) != S_IFREG) return false;
   if (modified != nullptr) *modified = node->modified;
   return true;
@@ -342,8 +356,18 @@ bool isRegularFileCached(const char* path, int64_t* modified) {
 
 bool makeDirectoryCached(const char* path) {
   bool made = makeDirectory(path) == 0;
-  if (!made && errno == EEXIST) return false;  // whatever is there keeps its cached state
   int32_t length = static_cast<int32_t>(std::strlen(path));
+  if (!made && errno == EEXIST) {
+    // A directory the cache thought missing (made meanwhile, or spelt otherwise on a file system
+    // that ignores case) is taken as it is; anything else there keeps its cached state.
+    struct stat status;
+    if (statPath(path, &status) != 0 || !isDirectoryMode(status.st_mode)) return false;
+    PathNode* node = cachePathResult(&root, findCachedPath(&root, path, length), path, length, &status, true);
+    node->modified = status.st_mtime;
+    node->mode = status.st_mode;
+    node->bits |= PATH_STAT;
+    return true;
+  }
   PathNode* node = findCachedPath(&root, path, length);
   if (made) {
     struct stat status{};
@@ -358,6 +382,14 @@ bool makeDirectoryCached(const char* path) {
   return made;
 }
 
+bool isDirectoryKnownMissing(const char* path) {
+  int32_t separator = lastSeparator(path, static_cast<int32_t>(std::strlen(path)));
+  if (separator <= 0) return false;
+  PathNode* node = findCachedPath(&root, path, separator);
+  if (node == nullptr) return listedParent(path, separator) != nullptr;
+  return (node->bits & (PATH_UNDETERMINED | PATH_EXISTS)) == 0;
+}
+
 bool forgetPathExists(const char* path) {
   if (path == nullptr) return false;
   PathNode* node = findCachedPath(&root, path, static_cast<int32_t>(std::strlen(path)));
@@ -367,6 +399,8 @@ bool forgetPathExists(const char* path) {
 }
 
 void clearPathCache() {
+  // Relative paths were taken as relative to it.
+  forgetCurrentDirectory();
   root.child = nullptr;
   children = ChildTable{};
 }

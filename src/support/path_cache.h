@@ -29,16 +29,22 @@ constexpr uint32_t PATH_LISTED = 1u << 30;
 constexpr uint32_t PATH_STAT = 1u << 31;
 
 bool isDirectory(const char* path);
-// The node of the path when it names an existing directory, else null.
+// The node of the path when it names an existing directory, else null; a listing of the directory
+// that would hold it answers without a stat when it tells the file type.
 PathNode* directoryNode(const char* path);
 // Whether the directory may have an entry of that name (one component): its listing answers,
 // read at the first question; true when the listing cannot be read.
 bool directoryMayHold(PathNode* directory, const char* name, int32_t length);
 bool isPathExistingCached(const char* path, int64_t* modified);
 // As isPathExistingCached, true only for a regular file: a directory, a FIFO or a device of that
-// name is nothing to read along a path. It takes the same one stat.
+// name is nothing to read along a path. The file type a listing gave answers when no time is asked
+// for; otherwise it takes the same one stat.
 bool isRegularFileCached(const char* path, int64_t* modified);
+// Makes the directory; true when it was made or a directory of the name is found there.
 bool makeDirectoryCached(const char* path);
+// Whether the cache knows, without asking the host, that the directory that would hold `path`
+// (its part before the last separator) is not there.
+bool isDirectoryKnownMissing(const char* path);
 bool forgetPathExists(const char* path);
 int32_t statPath(const char* path, struct stat* status);
 
@@ -47,7 +53,8 @@ PathNode* makePathNode(PathNode* root, const char* path, int32_t length, const s
 PathNode* cachePathResult(PathNode* root, PathNode* node, const char* path, int32_t length,
                           const struct stat* status, bool exists);
 
-// The root loses all its children; called when the main arena that holds them is released.
+// The root loses all its children, and the current directory is asked for again; called when the
+// main arena that holds the nodes is released.
 void clearPathCache();
 // How many times statPath asked the host, and how many times a path was asked about, for tests.
 int64_t pathStatCount();

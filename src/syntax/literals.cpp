@@ -275,6 +275,34 @@ int32_t scanNumber(int32_t first) {
   return T_INTEGER;
 }
 
+int32_t numberInPlace(const char* text, int32_t length) {
+  resetNameBuffer();
+  // scanNumber keeps the digits of a hexadecimal number, and all of any other number but its
+  // suffix.
+  int32_t last = text[length - 1] | 0x20;
+  if (length > 2 && (text[1] | 0x20) == 'x') {
+    bool isLong = last == 'l';
+    appendNameAscii(text + 2, length - 2 - (isLong ? 1 : 0));
+    convertInteger(16, isLong);
+    return T_INTEGER;
+  }
+  bool floating = false;
+  for (int32_t i = 0; i < length && !floating; i++) {
+    int32_t c = text[i] | 0x20;
+    floating = text[i] == '.' || c == 'e' || c == 'f' || c == 'd';
+  }
+  if (floating) {
+    bool isFloat = last == 'f';
+    appendNameAscii(text, length - (isFloat || last == 'd' ? 1 : 0));
+    convertFloating(isFloat);
+    return T_FLOATING;
+  }
+  bool isLong = last == 'l';
+  appendNameAscii(text, length - (isLong ? 1 : 0));
+  convertInteger(text[0] == '0' ? 8 : 10, isLong);
+  return T_INTEGER;
+}
+
 double Underflow(const char* text) {
   if (global.traceLevel & TRACE_GENERAL) std::printf("Underflow(), cp: %s\n", text);
   warningAt(global.current, token().line, token().column, "warn.subnormal", text);

@@ -13,6 +13,9 @@ extern const char* const keywordSpellings[LAST_KEYWORD - FIRST_KEYWORD + 1];
 void initKeywords();
 // A number whose first character was `first`: an integer or floating literal, or an error.
 int32_t scanNumber(int32_t first);
+// The number that stands in plain ASCII bytes (no escape, nothing after it that could continue
+// it), as scanNumber converts it with names collected: its value, or its report at the token.
+int32_t numberInPlace(const char* text, int32_t length);
 // The value of a decimal floating literal that strtod gives as zero with ERANGE ("warn.subnormal").
 double Underflow(const char* text);
 int32_t scanCharLiteral();

@@ -42,33 +42,19 @@ ScanSnapshot::~ScanSnapshot() {
   global.current = current;
 }
 
-ParseNesting::ParseNesting() {
-  global.parseNesting++;
-}
-
-static int32_t parseNestingLimit() {
-  return global.parseNestingLimit != 0 ? global.parseNestingLimit : MAX_PARSE_NESTING;
-}
-
-ParseNesting::~ParseNesting() {
-  global.parseNesting--;
-  // Back out of the level that held the skipped construct: a later one is a fault of its own.
-  if (global.parseNesting < parseNestingLimit()) global.parseNestingReported = 0;
-}
-
 // Reported once for the construct skipped: what follows it at the same level (the finally part
 // of a skipped try, the rest of the block) is skipped without a report of its own. A level that
 // would take the stack below its floor ends the levels of this parse there.
-bool ParseNesting::tooDeep(int32_t line, int32_t column) const {
-  int32_t limit = parseNestingLimit();
-  if (global.parseNesting <= limit) {
+bool ParseNesting::pastLimit(int32_t line, int32_t column) const {
+  int32_t allowed = limit();
+  if (global.parseNesting <= allowed) {
     if (global.stackFloor == 0 || stackAddress() >= global.stackFloor) return false;
     // The calling thread's stack gives out before the levels do: this parse allows the levels
     // reached so far and no more (none is -1, since 0 means no limit of its own).
-    limit = global.parseNesting - 1;
-    global.parseNestingLimit = limit > 0 ? limit : -1;
+    allowed = global.parseNesting - 1;
+    global.parseNestingLimit = allowed > 0 ? allowed : -1;
   }
-  if (!global.parseNestingReported) errorAt(line, column, "nesting.too.deep", intToString(limit > 0 ? limit : 0));
+  if (!global.parseNestingReported) errorAt(line, column, "nesting.too.deep", intToString(allowed > 0 ? allowed : 0));
   global.parseNestingReported = 1;
   return true;
 }

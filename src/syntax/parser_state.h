@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "support/arena.h"
+#include "support/global.h"
 #include "support/parser_context.h"
 #include "syntax/scanner.h"
 #include "syntax/scanner_input.h"
@@ -68,13 +69,25 @@ struct NestedParseScope {
 // holds its stack; a stop that unwinds through the parse takes its levels back with it.
 constexpr int32_t MAX_PARSE_NESTING = 256;
 
+// Every level of the parse takes one: the common case, a level within the limit on a stack with
+// no floor, is inline.
 class ParseNesting {
  public:
-  ParseNesting();
-  ~ParseNesting();
+  ParseNesting() { global.parseNesting++; }
+  ~ParseNesting() {
+    // Back out of the level that held the skipped construct: a later one is a fault of its own.
+    if (--global.parseNesting < limit()) global.parseNestingReported = 0;
+  }
   ParseNesting(const ParseNesting&) = delete;
   ParseNesting& operator=(const ParseNesting&) = delete;
   // True when this level passes the limit, after "nesting.too.deep" was reported at the position;
   // the caller then skips the construct without parsing what it holds.
-  bool tooDeep(int32_t line, int32_t column) const;
+  bool tooDeep(int32_t line, int32_t column) const {
+    if (global.parseNesting <= limit() && global.stackFloor == 0) return false;
+    return pastLimit(line, column);
+  }
+
+ private:
+  static int32_t limit() { return global.parseNestingLimit != 0 ? global.parseNestingLimit : MAX_PARSE_NESTING; }
+  bool pastLimit(int32_t line, int32_t column) const;
 };

@@ -41,7 +41,7 @@ constexpr ByteClassTable makeByteClasses() {
     classes[c] = static_cast<uint8_t>((name ? BYTE_NAME : 0) | (blank ? BYTE_BLANK : 0) | (comment ? BYTE_COMMENT : 0) |
                                       (comment && !white && c != '@' ? BYTE_DOC_PLAIN : 0) |
                                       (endsName ? BYTE_ENDS_NAME : 0) | (inString ? BYTE_STRING : 0) |
-                                      (lineSpace ? BYTE_WHITE_SPACE : 0));
+                                      (lineSpace ? BYTE_WHITE_SPACE : 0) | (lineSpace || c == '/' ? BYTE_GAP : 0));
   }
   return table;
 }
@@ -136,8 +136,13 @@ void markI18nCall(Identifier* id) {
     if (*name == id) theScanner.noI18nPending = 1;
 }
 
+// The token scanned: where the one before it ended becomes the previous end, here rather than as
+// the next scan begins, where the load would wait on the stores just made.
 int32_t finish(int32_t kind) {
   ScannerState& s = theScanner;
+  s.previousEndLine = s.tokenEndLine;
+  s.previousEndColumn = s.tokenEndColumn;
+  s.previousCutShort = s.tokenCutShort;
   if (kind != T_EOF) {
     s.tokenEndLine = s.line;
     s.tokenEndColumn = s.position - s.lineStart;
@@ -291,7 +296,11 @@ int32_t nameToken(Identifier* id) {
 
 // The plain ASCII name that stands in the text from `start` to `end`.
 int32_t internInPlace(int32_t start, int32_t end) {
-  return nameToken(lookupAsciiName(theScanner.text + start, end - start, T_IDENTIFIER));
+  const char* name = theScanner.text + start;
+  int32_t length = end - start;
+  if (length <= NAME_CACHE_LONGEST && start + NAME_CACHE_LONGEST <= theScanner.length)
+    return nameToken(lookupShortAsciiName(name, length));
+  return nameToken(lookupAsciiName(name, length, T_IDENTIFIER));
 }
 
 }  // namespace
@@ -542,6 +551,31 @@ bool startsAsciiName(unsigned char b) {
 
 int32_t scanTokenSlow();
 
+// As takeInPlace and then finish for a token the fast scan took: no literal before its end was
+// cut short, and no doc comment stands before it (the full scan takes those, and the token after).
+inline int32_t finishInPlace(int32_t start, int32_t end, int32_t kind) {
+  ScannerState& s = theScanner;
+  Token& t = token();
+  int32_t line = s.line;
+  int32_t lineStart = s.lineStart;
+  t.line = line;
+  t.column = start - lineStart;
+  t.start = start;
+  t.kind = kind;
+  t.flags = 0;
+  s.position = end;
+  theInput.lastCharBytes = 1;
+  s.previousEndLine = s.tokenEndLine;
+  s.previousEndColumn = s.tokenEndColumn;
+  s.previousCutShort = s.tokenCutShort;
+  s.tokenEndLine = line;
+  s.tokenEndColumn = end - lineStart;
+  s.tokenCutShort = 0;
+  s.tokenCount++;
+  s.deprecatedSeen = 0;
+  return kind;
+}
+
 // A token of the bytes from `start` to `end`, taken in place, as the full scan leaves its state.
 void takeInPlace(int32_t start, int32_t end) {
   token().line = theScanner.line;
@@ -549,6 +583,168 @@ void takeInPlace(int32_t start, int32_t end) {
   token().start = start;
   theScanner.position = end;
   theInput.lastCharBytes = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// A byte after a token that the token's scan may read on into: a backslash (a Unicode escape may
+// continue the token) or a byte of a multibyte character.
+bool mayContinueToken(const char* text, int32_t at, int32_t length) {
+  if (at >= length) return false;
+  auto b = static_cast<unsigned char>(text[at]);
+  return b == '\\' || b >= 0x80;
+}
+
+// The end of a number that starts at `p` (a digit, or a point before one), as scanNumber takes it;
+// -1 for one that it would report or that goes on past plain bytes.
+int32_t plainNumberEnd(const char* text, int32_t p, int32_t length) {
+  auto at = [&](int32_t i) { return i < length ? static_cast<unsigned char>(text[i]) : 0; };
+  bool floating = false;
+  if (at(p) == '0' && (at(p + 1) | 0x20) == 'x') {
+    p += 2;
+    if (!isHexDigit(at(p))) return -1;
+    while (isHexDigit(at(p))) p++;
+    if (at(p) == '.') return -1;
+  } else {
+    for (;; p++) {
+      if (at(p) == '.') {
+        floating = true;
+      } else if (!isAsciiDigit(at(p))) {
+        break;
+      }
+    }
+    int32_t c = at(p) | 0x20;
+    if (c == 'e' || c == 'd' || c == 'f') floating = true;
+    if (floating) {
+      if (c == 'e') {
+        p++;
+        if (at(p) == '+' || at(p) == '-') p++;
+        if (!isAsciiDigit(at(p))) return -1;
+        while (isAsciiDigit(at(p))) p++;
+        c = at(p) | 0x20;
+      }
+      if (c == 'f' || c == 'd') p++;
+      return mayContinueToken(text, p, length) ? -1 : p;
+    }
+  }
+  if ((at(p) | 0x20) == 'l') p++;
+  return mayContinueToken(text, p, length) ? -1 : p;
+}
+
+// The end of a line comment at p (its line break), or -1 where the token scan must take it: a
+// backslash may be an escaped line break, and the end of the text a warning.
+int32_t plainLineCommentEnd(const char* text, int32_t p, int32_t length) {
+  int32_t end = byteRunEnd(p + 2, BYTE_COMMENT);
+  while (end < length && text[end] == '*') end = byteRunEnd(end + 1, BYTE_COMMENT);
+  if (end >= length || (text[end] != '\n' && text[end] != '\r')) return -1;
+  return end;
+}
+
+// The end of a block comment at p, counting its line breaks into *line and *lineStart, or -1
+// (nothing counted) where the token scan must take it: an escape or a byte past ASCII, no end, or
+// a doc comment with an "@", whose scan notes its tags ("/**/" is an empty comment, no doc comment).
+int32_t plainBlockCommentEnd(const char* text, int32_t p, int32_t length, int32_t* line, int32_t* lineStart) {
+  bool doc = p + 2 < length && text[p + 2] == '*' && !(p + 3 < length && text[p + 3] == '/');
+  int32_t end = p + 2;
+  int32_t endLine = *line;
+  int32_t endLineStart = *lineStart;
+  for (;;) {
+    end = byteRunEnd(end, BYTE_COMMENT);
+    if (end >= length) return -1;
+    char c = text[end];
+    if (c == '*') {
+      end++;
+      if (end < length && text[end] == '/') break;
+    } else if (c == '\n' || c == '\r') {
+      end += c == '\r' && end + 1 < length && text[end + 1] == '\n' ? 2 : 1;
+      endLine++;
+      endLineStart = end;
+    } else {
+      return -1;
+    }
+  }
+  if (doc && std::memchr(text + p + 3, '@', end - (p + 3)) != nullptr) return -1;
+  *line = endLine;
+  *lineStart = endLineStart;
+  return end + 1;
+}
+
+// The end of a comment or a "/" operator at p, or -1 where the token scan must take it; the
+// comment's line breaks are counted into *line and *lineStart.
+int32_t slashEnd(const char* text, int32_t p, int32_t length, int32_t* line, int32_t* lineStart, bool* divides) {
+  if (p + 1 >= length) return -1;
+  if (text[p + 1] == '/') return plainLineCommentEnd(text, p, length);
+  if (text[p + 1] == '*') return plainBlockCommentEnd(text, p, length, line, lineStart);
+  *divides = true;
+  return mayContinueToken(text, p + 1, length) ? -1 : p + 1;
+}
+
+// The last group of a skip closed at `at`, where the scanner stands past it: its closer is the
+// current token, as the token scan leaves it, save that the end before it stays the one before
+// the skip (the closer is no token of a scan).
+bool closeInPlace(int32_t at, int32_t kind) {
+  ScannerState& s = theScanner;
+  takeInPlace(at, at + 1);
+  int32_t previousLine = s.previousEndLine;
+  int32_t previousColumn = s.previousEndColumn;
+  uint8_t previousCutShort = s.previousCutShort;
+  finish(kind);
+  s.previousEndLine = previousLine;
+  s.previousEndColumn = previousColumn;
+  s.previousCutShort = previousCutShort;
+  return true;
+}
+
+// White space and comments straight from the text from `p`, which begins a run of them or a "/":
+// blanks, line breaks that stand there as CR and LF bytes (newLine's rule), and comments of plain
+// bytes; anything else, escaped breaks too, is left to the full scan. The scanner is left at the
+// place returned, which a comment still begins where the full scan must take it.
+int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
+  ScannerState& s = theScanner;
+  int32_t line = s.line;
+  int32_t lineStart = s.lineStart;
+  while (p < length) {
+    char b = text[p];
+    int32_t end = -1;
+    if (b == ' ' || b == '\t') {
+      end = byteRunEnd(p + 1, BYTE_BLANK);
+    } else if (b == '\n') {
+      line++;
+      lineStart = end = p + 1;
+    } else if (b == '\r') {
+      line++;
+      end = p + 1 < length && text[p + 1] == '\n' ? p + 2 : p + 1;
+      lineStart = end;
+    } else if (b == '/' && p + 1 < length && text[p + 1] == '/') {
+      end = plainLineCommentEnd(text, p, length);
+    } else if (b == '/' && p + 1 < length && text[p + 1] == '*' && !global.noI18n) {
+      // Under -noi18n a comment may be a mark, which the full scan reads.
+      end = plainBlockCommentEnd(text, p, length, &line, &lineStart);
+    }
+    if (end < 0) break;
+    p = end;
+  }
+  s.line = line;
+  s.lineStart = lineStart;
+  s.position = p;
+  theInput.lastCharBytes = 1;
+  return p;
+}
+
+// Between most tokens stands one blank or nothing, taken here; longer runs, line breaks and
+// comments take the loop above.
+inline int32_t skipSpaceInPlace(const char* text, int32_t length, int32_t p) {
+  int32_t start = p;
+  if (p < length && text[p] == ' ') p++;
+  if (p < length && (byteClasses.classes[static_cast<unsigned char>(text[p])] & BYTE_GAP) != 0)
+    return skipGapInPlace(text, length, p);
+  if (p != start) {
+    theScanner.position = p;
+    theInput.lastCharBytes = 1;
+  }
+  return p;
 }
 
 }  // namespace
@@ -636,44 +832,10 @@ int32_t scanToken() {
     s.pushedBack = 0;
     return t.kind;
   }
-  s.previousEndLine = s.tokenEndLine;
-  s.previousEndColumn = s.tokenEndColumn;
-  s.previousCutShort = s.tokenCutShort;
   if (theInput.pendingCount != 0) return scanTokenSlow();
   const char* text = s.text;
   const int32_t length = s.length;
-  int32_t p = s.position;
-  // White space straight from the text: blanks, and line breaks that stand there as CR and LF
-  // bytes (newLine's rule); anything else, escaped breaks too, is left to the full scan. Between
-  // most tokens stands one blank or nothing, taken first; longer runs and line breaks take the loop.
-  if (p < length && text[p] == ' ') {
-    p++;
-    s.position = p;
-    theInput.lastCharBytes = 1;
-  }
-  if (p < length && (byteClasses.classes[static_cast<unsigned char>(text[p])] & BYTE_WHITE_SPACE) != 0) {
-    int32_t line = s.line;
-    int32_t lineStart = s.lineStart;
-    while (p < length) {
-      char b = text[p];
-      if (b == ' ' || b == '\t') {
-        p = byteRunEnd(p + 1, BYTE_BLANK);
-      } else if (b == '\n') {
-        line++;
-        lineStart = ++p;
-      } else if (b == '\r') {
-        line++;
-        if (++p < length && text[p] == '\n') p++;
-        lineStart = p;
-      } else {
-        break;
-      }
-    }
-    s.position = p;
-    s.line = line;
-    s.lineStart = lineStart;
-    theInput.lastCharBytes = 1;
-  }
+  int32_t p = skipSpaceInPlace(text, length, s.position);
   if (p >= length) return scanTokenSlow();
   auto b = static_cast<unsigned char>(text[p]);
   int32_t end = p + 1;
@@ -682,22 +844,32 @@ int32_t scanToken() {
     end = byteRunEnd(p + 1, BYTE_NAME);
     if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
       return scanTokenSlow();
-    takeInPlace(p, end);
     // A scan that collects no names makes no keywords either.
-    return finish(s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
+    return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
   }
-  if (b >= '1' && b <= '9' && s.collectNames) {
-    // A decimal int of up to nine digits, which no overflow check can refuse, ended by a byte
-    // that neither continues a number nor may be an escape.
-    int64_t value = b - '0';
-    while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
-    // A tenth digit continues the number, and the full scan takes it.
-    if (end >= length || continuesDecimal(static_cast<unsigned char>(text[end]))) return scanTokenSlow();
-    takeInPlace(p, end);
-    resetNameBuffer();
-    t.integerValue = value;
-    t.literalType = T_INT;
-    return finish(T_INTEGER);
+  if ((isAsciiDigit(b) || (b == '.' && end < length && isAsciiDigit(text[end]))) && s.collectNames) {
+    if (b != '.') {
+      // A decimal int of up to nine digits, which no overflow check can refuse, or a lone 0, ended
+      // by a byte that neither continues a number nor may be an escape.
+      int64_t value = b - '0';
+      if (b != '0')
+        while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
+      if (end < length && !continuesDecimal(static_cast<unsigned char>(text[end])) &&
+          !(b == '0' && (text[end] | 0x20) == 'x')) {
+        resetNameBuffer();
+        t.integerValue = value;
+        t.literalType = T_INT;
+        return finishInPlace(p, end, T_INTEGER);
+      }
+    }
+    // Any other number of plain bytes, converted as the full scan converts it; a conversion's
+    // report stands at the token.
+    end = plainNumberEnd(text, p, length);
+    if (end < 0) return scanTokenSlow();
+    t.line = s.line;
+    t.column = p - s.lineStart;
+    t.start = p;
+    return finishInPlace(p, end, numberInPlace(text + p, end - p));
   }
   if (b == '.') {
     if (p + 1 >= length || !plainNonDigit(static_cast<unsigned char>(text[p + 1]))) return scanTokenSlow();
@@ -713,8 +885,7 @@ int32_t scanToken() {
     if (kind == 0) return scanTokenSlow();
     end = p + taken;
   }
-  takeInPlace(p, end);
-  return finish(kind);
+  return finishInPlace(p, end, kind);
 }
 
 namespace {
@@ -852,49 +1023,41 @@ constexpr std::array<bool, 128> makeOperatorBytes() {
 
 constexpr std::array<bool, 128> operatorBytes = makeOperatorBytes();
 
-// A byte after a token that the token's scan may read on into: a backslash (a Unicode escape may
-// continue the token) or a byte of a multibyte character.
-bool mayContinueToken(const char* text, int32_t at, int32_t length) {
-  if (at >= length) return false;
-  auto b = static_cast<unsigned char>(text[at]);
-  return b == '\\' || b >= 0x80;
+// What the skip below does at a byte: one table lookup and one jump in place of a chain of tests.
+enum SkipAction : uint8_t {
+  SKIP_STOP,  // anything the token scan must take: a backslash, a byte past ASCII, "@", "#" ...
+  SKIP_BLANK,
+  SKIP_LINE_BREAK,
+  SKIP_NAME,
+  SKIP_DIGIT,
+  SKIP_POINT,
+  SKIP_QUOTE,
+  SKIP_SLASH,
+  SKIP_OPERATOR,
+  SKIP_OPENER,
+  SKIP_CLOSER,
+};
+
+constexpr std::array<uint8_t, 256> makeSkipActions() {
+  std::array<uint8_t, 256> actions{};
+  for (int c = 0; c < 0x80; c++) {
+    uint8_t action = SKIP_STOP;
+    if (c == ' ' || c == '\t') action = SKIP_BLANK;
+    else if (c == '\n' || c == '\r') action = SKIP_LINE_BREAK;
+    else if (c >= '0' && c <= '9') action = SKIP_DIGIT;
+    else if ((byteClasses.classes[c] & BYTE_NAME) != 0) action = SKIP_NAME;
+    else if (c == '.') action = SKIP_POINT;
+    else if (c == '"' || c == '\'') action = SKIP_QUOTE;
+    else if (c == '/') action = SKIP_SLASH;
+    else if (operatorBytes[c]) action = SKIP_OPERATOR;
+    else if (c == '{' || c == '(' || c == '[') action = SKIP_OPENER;
+    else if (c == '}' || c == ')' || c == ']') action = SKIP_CLOSER;
+    actions[c] = action;
+  }
+  return actions;
 }
 
-// The end of a number that starts at `p` (a digit, or a point before one), as scanNumber takes it;
-// -1 for one that it would report or that goes on past plain bytes.
-int32_t plainNumberEnd(const char* text, int32_t p, int32_t length) {
-  auto at = [&](int32_t i) { return i < length ? static_cast<unsigned char>(text[i]) : 0; };
-  bool floating = false;
-  if (at(p) == '0' && (at(p + 1) | 0x20) == 'x') {
-    p += 2;
-    if (!isHexDigit(at(p))) return -1;
-    while (isHexDigit(at(p))) p++;
-    if (at(p) == '.') return -1;
-  } else {
-    for (;; p++) {
-      if (at(p) == '.') {
-        floating = true;
-      } else if (!isAsciiDigit(at(p))) {
-        break;
-      }
-    }
-    int32_t c = at(p) | 0x20;
-    if (c == 'e' || c == 'd' || c == 'f') floating = true;
-    if (floating) {
-      if (c == 'e') {
-        p++;
-        if (at(p) == '+' || at(p) == '-') p++;
-        if (!isAsciiDigit(at(p))) return -1;
-        while (isAsciiDigit(at(p))) p++;
-        c = at(p) | 0x20;
-      }
-      if (c == 'f' || c == 'd') p++;
-      return mayContinueToken(text, p, length) ? -1 : p;
-    }
-  }
-  if ((at(p) | 0x20) == 'l') p++;
-  return mayContinueToken(text, p, length) ? -1 : p;
-}
+constexpr std::array<uint8_t, 256> skipActions = makeSkipActions();
 
 // The end of a string or character literal whose quote is at `p`, when every character between the
 // quotes stands for itself or is a plain escape; -1 otherwise (a line break, a Unicode escape, an
@@ -926,47 +1089,6 @@ int32_t plainLiteralEnd(const char* text, int32_t p, int32_t length) {
     i++;
   }
   return -1;
-}
-
-// The end of a line comment at p (its line break), or -1 where the token scan must take it: a
-// backslash may be an escaped line break, and the end of the text a warning.
-int32_t plainLineCommentEnd(const char* text, int32_t p, int32_t length) {
-  int32_t end = p + 2;
-  while (end < length) {
-    auto c = static_cast<unsigned char>(text[end]);
-    if (c == '\n' || c == '\r' || c == '\\' || c >= 0x80) break;
-    end++;
-  }
-  if (end >= length || (text[end] != '\n' && text[end] != '\r')) return -1;
-  return end;
-}
-
-// The end of a block comment at p, counting its line breaks into *line and *lineStart, or -1
-// (nothing counted) where the token scan must take it: "/**/" is an empty comment, any other "/**"
-// a doc comment, whose scan notes its tags; an escape or a byte past ASCII, or no end.
-int32_t plainBlockCommentEnd(const char* text, int32_t p, int32_t length, int32_t* line, int32_t* lineStart) {
-  if (p + 2 < length && text[p + 2] == '*' && !(p + 3 < length && text[p + 3] == '/')) return -1;
-  int32_t end = p + 2;
-  int32_t endLine = *line;
-  int32_t endLineStart = *lineStart;
-  for (;;) {
-    while (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_COMMENT) != 0) end++;
-    if (end >= length) return -1;
-    char c = text[end];
-    if (c == '*') {
-      end++;
-      if (end < length && text[end] == '/') break;
-    } else if (c == '\n' || c == '\r') {
-      end += c == '\r' && end + 1 < length && text[end + 1] == '\n' ? 2 : 1;
-      endLine++;
-      endLineStart = end;
-    } else {
-      return -1;
-    }
-  }
-  *line = endLine;
-  *lineStart = endLineStart;
-  return end + 1;
 }
 
 }  // namespace
@@ -1005,79 +1127,87 @@ bool skipGroupsInPlace(CloserStack* closers) {
   };
   while (p < length) {
     auto b = static_cast<unsigned char>(text[p]);
-    if (b == ' ' || b == '\t') {
-      // A longer run (indentation) at a time.
-      if (++p < length && (text[p] == ' ' || text[p] == '\t')) p = byteRunEnd(p, BYTE_BLANK);
-    } else if (b == '\n' || b == '\r') {
-      p += b == '\r' && p + 1 < length && text[p + 1] == '\n' ? 2 : 1;
-      line++;
-      lineStart = p;
-    } else if (b < 0x80 && (byteClasses.classes[b] & BYTE_NAME) != 0 && !isAsciiDigit(b)) {
-      int32_t end = byteRunEnd(p + 1, BYTE_NAME);
-      if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
-        return stop(p);
-      p = end;
-      took(p);
-    } else if (isAsciiDigit(b) || (b == '.' && p + 1 < length && isAsciiDigit(text[p + 1]))) {
-      int32_t end = plainNumberEnd(text, p, length);
-      if (end < 0) return stop(p);
-      p = end;
-      took(p);
-    } else if (b == '.') {
-      if (mayContinueToken(text, p + 1, length)) return stop(p);
-      took(++p);
-    } else if (b == '"' || b == '\'') {
-      int32_t end = plainLiteralEnd(text, p, length);
-      if (end < 0) return stop(p);
-      p = end;
-      took(p);
-    } else if (b == '/') {
-      if (p + 1 >= length) return stop(p);
-      char next = text[p + 1];
-      if (next == '/') {
-        int32_t end = plainLineCommentEnd(text, p, length);
-        if (end < 0) return stop(p);
+    switch (skipActions[b]) {
+      case SKIP_BLANK:
+        // A longer run (indentation) at a time.
+        if (++p < length && (text[p] == ' ' || text[p] == '\t')) p = byteRunEnd(p, BYTE_BLANK);
+        break;
+      case SKIP_LINE_BREAK:
+        p += b == '\r' && p + 1 < length && text[p + 1] == '\n' ? 2 : 1;
+        line++;
+        lineStart = p;
+        break;
+      case SKIP_NAME: {
+        int32_t end = byteRunEnd(p + 1, BYTE_NAME);
+        if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
+          return stop(p);
         p = end;
-      } else if (next == '*') {
-        int32_t end = plainBlockCommentEnd(text, p, length, &line, &lineStart);
-        if (end < 0) return stop(p);
-        p = end;
-      } else {
-        if (mayContinueToken(text, p + 1, length)) return stop(p);
-        took(++p);
+        took(p);
+        break;
       }
-    } else if (b < 0x80 && operatorBytes[b]) {
-      int32_t end = p + 1;
-      while (end < length && static_cast<unsigned char>(text[end]) < 0x80 && operatorBytes[static_cast<unsigned char>(text[end])])
-        end++;
-      if (mayContinueToken(text, end, length)) return stop(p);
-      p = end;
-      took(p);
-    } else if (b == '{' || b == '(' || b == '[') {
-      closers->push(b == '{' ? T_RBRACE : b == '(' ? T_RPAREN : T_RBRACKET);
-      if (b == '(') parentheses++;
-      took(++p);
-    } else if (b == '}' || b == ')' || b == ']') {
-      int32_t kind = b == '}' ? T_RBRACE : b == ')' ? T_RPAREN : T_RBRACKET;
-      // A brace closes the parentheses and brackets open inside its braces too; one that finds no
-      // braces open is the token scan's to put back.
-      if (kind == T_RBRACE) {
-        while (closers->top() != T_RBRACE && closers->size() > 1) closers->pop();
-        if (closers->top() != T_RBRACE) return stop(p);
-      }
-      if (b == ')') parentheses--;
-      if (closers->top() == kind) {
-        closers->pop();
-        if (closers->empty()) {
-          stop(p + 1);
-          takeInPlace(p, p + 1);
-          finish(kind);
-          return true;
+      case SKIP_POINT:
+        if (p + 1 >= length || !isAsciiDigit(text[p + 1])) {
+          if (mayContinueToken(text, p + 1, length)) return stop(p);
+          took(++p);
+          break;
         }
+        [[fallthrough]];  // a number
+      case SKIP_DIGIT: {
+        int32_t end = plainNumberEnd(text, p, length);
+        if (end < 0) return stop(p);
+        p = end;
+        took(p);
+        break;
       }
-      took(++p);
-    } else {
-      return stop(p);
+      case SKIP_QUOTE: {
+        int32_t end = plainLiteralEnd(text, p, length);
+        if (end < 0) return stop(p);
+        p = end;
+        took(p);
+        break;
+      }
+      case SKIP_SLASH: {
+        bool divides = false;
+        int32_t end = slashEnd(text, p, length, &line, &lineStart, &divides);
+        if (end < 0) return stop(p);
+        p = end;
+        if (divides) took(p);
+        break;
+      }
+      case SKIP_OPERATOR: {
+        int32_t end = p + 1;
+        while (end < length && skipActions[static_cast<unsigned char>(text[end])] == SKIP_OPERATOR) end++;
+        if (mayContinueToken(text, end, length)) return stop(p);
+        p = end;
+        took(p);
+        break;
+      }
+      case SKIP_OPENER:
+        closers->push(b == '{' ? T_RBRACE : b == '(' ? T_RPAREN : T_RBRACKET);
+        if (b == '(') parentheses++;
+        took(++p);
+        break;
+      case SKIP_CLOSER: {
+        int32_t kind = b == '}' ? T_RBRACE : b == ')' ? T_RPAREN : T_RBRACKET;
+        // A brace closes the parentheses and brackets open inside its braces too; one that finds no
+        // braces open is the token scan's to put back.
+        if (kind == T_RBRACE) {
+          while (closers->top() != T_RBRACE && closers->size() > 1) closers->pop();
+          if (closers->top() != T_RBRACE) return stop(p);
+        }
+        if (b == ')') parentheses--;
+        if (closers->top() == kind) {
+          closers->pop();
+          if (closers->empty()) {
+            stop(p + 1);
+            return closeInPlace(p, kind);
+          }
+        }
+        took(++p);
+        break;
+      }
+      default:
+        return stop(p);
     }
   }
   return stop(p);

@@ -49,6 +49,7 @@ enum : uint8_t {
   BYTE_ENDS_NAME = 16,  // can be no part of a name: white space, an operator, a separator, a quote
   BYTE_STRING = 32,     // stands for itself in a string literal: not a quote, CR or LF
   BYTE_WHITE_SPACE = 64,  // a blank, a tab, CR or LF: white space the scanner skips in place
+  BYTE_GAP = 128,         // as BYTE_WHITE_SPACE, or a "/" that may begin a comment
 };
 
 struct ByteClassTable {

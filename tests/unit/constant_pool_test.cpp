@@ -165,6 +165,34 @@ TEST_F(PoolTest, EachConstantIsAppendedOnceInTheOrderOfFirstNeed) {
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + expectedStart.size()), expectedStart);
 }
 
+TEST_F(PoolTest, ANameIsOneEntryPerPoolWhateverWayItComesIn) {
+  // Enough names that the table of kept names grows several times, one of them not ASCII.
+  std::vector<Identifier*> names;
+  char text[16];
+  for (int i = 0; i < 1500; i++) {
+    std::snprintf(text, sizeof text, "n%d", i);
+    names.push_back(id(text));
+  }
+  const uint16_t accented[] = {'h', 0xE9};
+  names.push_back(lookupName(accented, 2, T_IDENTIFIER));
+  for (int pool = 0; pool < 2; pool++) {
+    beginClassGenState(nullptr);
+    uint16_t first = addUtf8("n7");
+    for (Identifier* name : names) {
+      uint16_t index = addIdentifierUtf8(name);
+      EXPECT_EQ(addIdentifierUtf8(name), index);
+      EXPECT_EQ(addUtf8Chars(identifierChars(name), name->length, 2), index);
+    }
+    EXPECT_EQ(addIdentifierUtf8(names[7]), first) << "a name added as text first is that entry";
+    uint16_t lasting = addLastingUtf8("n1234");
+    EXPECT_EQ(lasting, addIdentifierUtf8(names[1234])) << "a lasting text is the entry of the same name";
+    EXPECT_EQ(addLastingUtf8("n1234"), lasting);
+    EXPECT_EQ(classGen.pool.count, static_cast<int32_t>(names.size())) << "pool " << pool;
+    EXPECT_EQ(utf8At(addIdentifierUtf8(names[1499])), "n1499");
+    EXPECT_EQ(utf8At(addIdentifierUtf8(names.back())), "h\xC3\xA9");
+  }
+}
+
 TEST_F(PoolTest, AReferenceFollowsTheEntriesItNames) {
   ClassDef* owner = newClass("p/q", "Owner");
   Member* method = newMemberOfKind(&global.mainArena, MK_METHOD);

@@ -63,6 +63,52 @@ TEST_F(IdentifiersTest, AsciiBytesInternAsTheirCharacters) {
   EXPECT_EQ(lookupAsciiName("\x7f", 1, 1), intern(u"\u007f"));
 }
 
+// The scanner's cache finds the table's record for each short name, at every length up to 16 and
+// with any bytes after the name; names that share a cache entry take it in turn, and an entry of a
+// released table is never given out again.
+TEST_F(IdentifiersTest, ShortNamesFoundThroughTheCacheAreTheTablesRecords) {
+  std::string text = "abcdefghijklmnopqrstuvwxyz0123456789_$ABCDEFGHIJKL";
+  for (int32_t length = 1; length <= NAME_CACHE_LONGEST; length++) {
+    for (size_t offset = 0; offset < 3; offset++) {
+      const char* bytes = text.data() + offset;
+      Identifier* found = lookupShortAsciiName(bytes, length);
+      ASSERT_EQ(found, lookupAsciiName(bytes, length, 1)) << length;
+      ASSERT_EQ(lookupShortAsciiName(bytes, length), found) << length;
+      // The same bytes followed by others: the name is only its own length.
+      std::string longer = std::string(bytes, length) + "zzzzzzzzzzzzzzzz";
+      ASSERT_EQ(lookupShortAsciiName(longer.data(), length), found) << length;
+    }
+  }
+  // Keywords keep their kind.
+  Identifier* keyword = enterName("while", 101);
+  EXPECT_EQ(lookupShortAsciiName("while(x) {}     ", 5), keyword);
+  EXPECT_EQ(lookupShortAsciiName("while(x) {}     ", 5)->kind, 101);
+  // Names that differ only in their last byte, in either word.
+  EXPECT_NE(lookupShortAsciiName("counter1________", 8), lookupShortAsciiName("counter2________", 8));
+  EXPECT_NE(lookupShortAsciiName("aLongerNameOf16x", 16), lookupShortAsciiName("aLongerNameOf16y", 16));
+  // Generated names: many share entries, and each is still its own record.
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; i++) names.push_back("f" + std::to_string(i) + std::string(16, ' '));
+  std::vector<Identifier*> records;
+  for (const std::string& name : names) records.push_back(lookupShortAsciiName(name.data(), static_cast<int32_t>(name.find(' '))));
+  for (size_t i = 0; i < names.size(); i++) {
+    const std::string& name = names[i];
+    int32_t length = static_cast<int32_t>(name.find(' '));
+    ASSERT_EQ(lookupShortAsciiName(name.data(), length), records[i]) << name;
+    ASSERT_EQ(lookupAsciiName(name.data(), length, 1), records[i]) << name;
+  }
+  // A released table: its records are gone, and the cache gives none of them again.
+  Identifier* before = lookupShortAsciiName("released________", 8);
+  EXPECT_EQ(lookupShortAsciiName("released________", 8), before);
+  releaseMemory();
+  initMemory();
+  global.currentArena = &global.mainArena;
+  Identifier* after = lookupShortAsciiName("released________", 8);
+  EXPECT_EQ(after, lookupAsciiName("released", 8, 1));
+  EXPECT_EQ(after->length, 8);
+  EXPECT_EQ(identifierChars(after)[7], 'd');
+}
+
 // The table doubles as names come and keeps every name findable; the buckets stay short, for the
 // names of generated code (f0 ... f99999) too.
 TEST_F(IdentifiersTest, TheTableGrowsAndSpreadsGeneratedNames) {

@@ -122,6 +122,34 @@ TEST_F(PathCacheTest, MadeDirectoryIsKnown) {
   EXPECT_FALSE(isPathExistingCached((root + "/none/made").c_str(), nullptr));
 }
 
+// A directory made behind the cache's back is taken when the cache would make it; a file of the
+// name is not.
+TEST_F(PathCacheTest, DirectoryMadeMeanwhileIsTaken) {
+  std::string late = root + "/late";
+  std::string file = root + "/dir/file.txt";
+  EXPECT_FALSE(isDirectory(late.c_str()));
+  EXPECT_TRUE(isDirectoryKnownMissing((late + "/A.class").c_str()));
+  std::filesystem::create_directory(late);
+  EXPECT_TRUE(makeDirectoryCached(late.c_str()));
+  EXPECT_TRUE(isDirectory(late.c_str()));
+  EXPECT_FALSE(isDirectoryKnownMissing((late + "/A.class").c_str()));
+  EXPECT_TRUE(isPathExistingCached(file.c_str(), nullptr));
+  EXPECT_FALSE(makeDirectoryCached(file.c_str()));
+  EXPECT_FALSE(isDirectory(file.c_str()));
+}
+
+// Known missing only from the cache's answers: a directory never asked about is not.
+TEST_F(PathCacheTest, DirectoryKnownMissingWithoutAStat) {
+  int64_t before = pathStatCount();
+  EXPECT_FALSE(isDirectoryKnownMissing((root + "/unasked/A.class").c_str()));
+  EXPECT_FALSE(isDirectoryKnownMissing("A.class"));
+  EXPECT_EQ(pathStatCount(), before);
+  EXPECT_FALSE(isDirectory((root + "/gone").c_str()));
+  EXPECT_TRUE(isDirectoryKnownMissing((root + "/gone/A.class").c_str()));
+  EXPECT_TRUE(isDirectory((root + "/dir").c_str()));
+  EXPECT_FALSE(isDirectoryKnownMissing((root + "/dir/A.class").c_str()));
+}
+
 // A directory on a path is listed at its first question, once: the listing answers for every name
 // in it, and for every name not in it without a stat.
 TEST_F(PathCacheTest, ADirectoryListedOnceAnswersForItsEntries) {
@@ -150,6 +178,31 @@ TEST_F(PathCacheTest, ADirectoryListedOnceAnswersForItsEntries) {
   PathNode* top = directoryNode("/");
   ASSERT_NE(top, nullptr);
   EXPECT_TRUE(directoryMayHold(top, "tmp", 3));
+}
+
+// The file types a listing gives answer as a stat would: a link is followed, and a time asked for
+// is a stat's.
+TEST_F(PathCacheTest, ListedFileTypesAnswerAsAStatWould) {
+  std::filesystem::create_directory_symlink(root + "/dir/sub", root + "/dir/sublink");
+  std::filesystem::create_symlink(root + "/dir/file.txt", root + "/dir/filelink");
+  PathNode* directory = directoryNode((root + "/dir").c_str());
+  ASSERT_NE(directory, nullptr);
+  EXPECT_FALSE(directoryMayHold(directory, "none", 4));
+  struct Case {
+    const char* name;
+    bool directory;
+    bool regular;
+  } cases[] = {{"sub", true, false},      {"sublink", true, false}, {"file.txt", false, true},
+               {"filelink", false, true}, {"pipe", false, false},   {"random", false, false},
+               {"none", false, false}};
+  for (const Case& c : cases) {
+    std::string path = root + "/dir/" + c.name;
+    EXPECT_EQ(isDirectory(path.c_str()), c.directory) << c.name;
+    EXPECT_EQ(isRegularFileCached(path.c_str(), nullptr), c.regular) << c.name;
+    int64_t modified = 0;
+    EXPECT_EQ(isRegularFileCached(path.c_str(), &modified), c.regular) << c.name;
+    EXPECT_EQ(modified != 0, c.regular) << c.name;
+  }
 }
 
 TEST_F(PathCacheTest, ReleaseEmptiesTheCache) {

@@ -162,6 +162,12 @@ TEST_F(ScannerTest, LiteralValues) {
        static_cast<uint64_t>(doubleBitsAsLong(floatBitsToDouble(0x3F800001)))},
       {"4.9e-324", T_FLOATING, T_DOUBLE, 0, 1},
       {"0e-400", T_FLOATING, T_DOUBLE, 0, 0},
+      {"0x1fL", T_INTEGER, T_LONG, 31, 0},
+      {"017L", T_INTEGER, T_LONG, 15, 0},
+      {".5", T_FLOATING, T_DOUBLE, 0, static_cast<uint64_t>(doubleBitsAsLong(0.5))},
+      {"00.5D", T_FLOATING, T_DOUBLE, 0, static_cast<uint64_t>(doubleBitsAsLong(0.5))},
+      {"1E+2", T_FLOATING, T_DOUBLE, 0, static_cast<uint64_t>(doubleBitsAsLong(100.0))},
+      {"1e5F", T_FLOATING, T_FLOAT, 0, static_cast<uint64_t>(doubleBitsAsLong(100000.0))},
   };
   for (const Case& c : cases) {
     setScanString(c.text);
@@ -199,6 +205,16 @@ TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
       {"f(g[0],{1});", {"f@0:0", "(@0:1", "g@0:2", "[@0:3", "0@0:4", "]@0:5", ",@0:6", "{@0:7", "1@0:8", "}@0:9", ")@0:10", ";@0:11"}},
       {"a \t\r\n  b\n\n\t c", {"a@0:0", "b@1:2", "c@3:2"}},
       {"q\xc3\xa9 r", {"q\xc3\xa9@0:0", "r@0:4"}},
+      // Comments of plain bytes are passed over in place; others, as escapes may end them, are not.
+      {"a /* x } */ b // c\n d", {"a@0:0", "b@0:12", "d@1:1"}},
+      {"/** doc */x/** @see y */z", {"x@0:10", "z@0:24"}},
+      {"/**/x/***/y", {"x@0:4", "y@0:10"}},
+      {"a /* one\r\n two\r */ b", {"a@0:0", "b@2:4"}},
+      {"a // \\u000a b\n c", {"a@0:0", "b@0:12", "c@1:1"}},
+      {"a /* \\u002a/ b", {"a@0:0", "b@0:13"}},
+      {"a/*\xc3\xa9*/b", {"a@0:0", "b@0:7"}},
+      {"x // no line end", {"x@0:0"}},
+      {"0;0)0x1 00 0L 0.5", {"0@0:0", ";@0:1", "0@0:2", ")@0:3", "1@0:4", "0@0:8", "0L@0:11", "<floating>@0:14"}},
   };
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   int32_t savedCharBytes = global.maxCharBytes;
@@ -353,6 +369,9 @@ TEST_F(ScannerTest, BodiesSkippedInPlaceEndAsTheTokenScanEnds) {
       {"a + (b) } tail", T_RPAREN},
       {"a [ ) ] + b ) tail", T_RPAREN},
       {"// the end", T_RBRACE},
+      {"/** no tag } */ x; } tail", T_RBRACE},
+      {"// \\u000a } tail", T_RBRACE},
+      {"/* \\u002a/ } */ } tail", T_RBRACE},
   };
   struct End {
     int32_t kind, line, column, start, position, lineStart, pushedBack, parentheses, deprecated, docDeprecated, reports;

@@ -111,6 +111,8 @@ TEST(FullPath, IsLexical) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   std::string here = cwd;
+  std::string parent = here.substr(0, here.rfind('/'));
+  if (parent.empty()) parent = "/";
   const std::string cases[][2] = {
       {"/a/b/../c", "/a/c"},
       {"/a/./b//c/", "/a/b/c/"},
@@ -121,6 +123,10 @@ TEST(FullPath, IsLexical) {
       {"rel/A.java", here + "/rel/A.java"},
       {"./A.java", here + "/A.java"},
       {"", here},
+      // ".." goes back into the current directory, the same again after a call that did not.
+      {"..", parent},
+      {"../", parent == "/" ? "/" : parent + "/"},
+      {"A.java", here + "/A.java"},
   };
   for (auto& c : cases) {
     const char* got = fullPath(c[0].c_str());
