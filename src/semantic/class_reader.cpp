@@ -204,26 +204,23 @@ void growInternalNames() {
                    });
 }
 
-Identifier* cpMemberName(uint32_t index) {
-  const uint8_t* bytes;
-  int32_t length;
-  if (!utf8Entry(index, &bytes, &length)) return nullptr;
+// The name of a Utf8 entry, interned once in a read.
+Identifier* poolName(uint32_t index, const uint8_t* bytes, int32_t length) {
   PoolSlot& slot = reader->pool[index];
   if (slot.name == nullptr) slot.name = internUtf8(bytes, length);
   return slot.name;
+}
+
+Identifier* cpMemberName(uint32_t index) {
+  const uint8_t* bytes;
+  int32_t length;
+  return utf8Entry(index, &bytes, &length) ? poolName(index, bytes, length) : nullptr;
 }
 
 Identifier* cpNonEmptyName(uint32_t index) {
   if (index == 0) return nullptr;
   Identifier* name = cpMemberName(index);
   return name != nullptr && name->length > 0 ? name : nullptr;
-}
-
-int32_t cpMemberKind(uint32_t index) {
-  const uint8_t* bytes;
-  int32_t length;
-  if (!utf8Entry(index, &bytes, &length)) return 0;
-  return length >= 2 && bytes[0] == '<' && bytes[1] == 'i' ? MK_CONSTRUCTOR : MK_METHOD;
 }
 
 // Whether the Utf8 entry holds the attribute name `text`.
@@ -357,11 +354,9 @@ void queueUnlessKnown(ClassRef* ref) {
   queueReference(ref);
 }
 
-// The class type an internal name stands for in a descriptor: the name's settled type when it has
-// one, else a fresh reference queued as any other, which settles the name when it resolves at once.
-Type* classTypeOf(InternalName* entry) {
-  if (entry->settledType != nullptr && isSettledClass(entry->settledType->classRef->resolved))
-    return entry->settledType;
+// A fresh reference to the class of an internal name, queued as any other, as a class type; it
+// settles the name when it resolves at once.
+Type* freshClassType(InternalName* entry) {
   ClassRef* ref = newClassRef(entry->package, entry->name, nullptr, 0, nullptr, 0, 0);
   ref->line = reader->line;
   ref->column = reader->column;
@@ -369,6 +364,14 @@ Type* classTypeOf(InternalName* entry) {
   Type* type = newClassType(ref, ref->name, 0, 0);
   if (ref->resolved != nullptr) entry->settledType = type;
   return type;
+}
+
+// The class type an internal name stands for in a descriptor: the name's settled type when it has
+// one, else a fresh one. Inline: most class types of a library's methods are settled.
+inline Type* classTypeOf(InternalName* entry) {
+  if (entry->settledType != nullptr && isSettledClass(entry->settledType->classRef->resolved))
+    return entry->settledType;
+  return freshClassType(entry);
 }
 
 // One field type of a descriptor, as written: its class's internal name or its primitive type, and
@@ -405,10 +408,16 @@ bool parseDescriptorSlot(const uint8_t** bytes, int32_t* length, DescriptorSlot*
   return slot->primitive != nullptr;
 }
 
-Type* typeOfSlot(const DescriptorSlot& slot) {
+Type* arrayTypeOfSlot(const DescriptorSlot& slot) {
   Type* type = slot.name != nullptr ? classTypeOf(slot.name) : slot.primitive;
   for (int32_t i = 0; i < slot.dimensions; i++) type = newArrayType(type);
   return type;
+}
+
+// Inline, with arrays apart: most slots of a method read are a primitive or a settled class.
+inline Type* typeOfSlot(const DescriptorSlot& slot) {
+  if (slot.dimensions > 0) return arrayTypeOfSlot(slot);
+  return slot.name != nullptr ? classTypeOf(slot.name) : slot.primitive;
 }
 
 // A field type from a descriptor; `bytes` and `*length` advance past it. Null on failure.
@@ -485,14 +494,19 @@ void appendParameter(Parameter*** tail, Type* type) {
 // Parameters appended to the member in order; the result type, or null. A descriptor read before
 // makes its types from its slots; a new one is read type by type, each made as it is read.
 Type* parseMethodDescriptor(Member* method, uint32_t index) {
-  const uint8_t* bytes;
-  int32_t length;
-  if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return nullptr;
   Parameter** tail = &method->parameters;
-  PoolSlot& poolSlot = reader->pool[index];
-  auto hash = poolSlot.descriptor != nullptr ? 0u : static_cast<uint32_t>(hashBytes(bytes, length));
-  if (poolSlot.descriptor == nullptr) poolSlot.descriptor = findParsedDescriptor(bytes, length, hash);
-  if (ParsedDescriptor* known = poolSlot.descriptor) {
+  // A slot holds a descriptor only for a Utf8 entry read as one before.
+  ParsedDescriptor* known =
+      index < static_cast<uint32_t>(reader->poolCount) ? reader->pool[index].descriptor : nullptr;
+  const uint8_t* bytes = nullptr;
+  int32_t length = 0;
+  uint32_t hash = 0;
+  if (known == nullptr) {
+    if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return nullptr;
+    hash = static_cast<uint32_t>(hashBytes(bytes, length));
+    known = reader->pool[index].descriptor = findParsedDescriptor(bytes, length, hash);
+  }
+  if (known != nullptr) {
     DescriptorSlot* slots = descriptorSlots(known);
     for (int32_t i = 0; i + 1 < known->slotCount; i++) appendParameter(&tail, typeOfSlot(slots[i]));
     return typeOfSlot(slots[known->slotCount - 1]);
@@ -522,7 +536,7 @@ Type* parseMethodDescriptor(Member* method, uint32_t index) {
   if (length != 0) return nullptr;
   slots.push(slot);
   keep = keep && !(slot.dimensions > 0 && slot.primitive == &voidType);
-  if (keep) poolSlot.descriptor = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
+  if (keep) reader->pool[index].descriptor = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
   return result;
 }
 
@@ -667,11 +681,13 @@ void readMethod(ClassDef* cls) {
   if (flags & ~uint32_t{METHOD_ACCESS_FLAGS}) throw Failure{CLASSFILE_METHOD_FLAGS};
   method->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
   uint32_t nameIndex = readU2();
-  method->kind = cpMemberKind(nameIndex);
-  if (method->kind == 0) throw Failure{CLASSFILE_METHOD_NAME_ENTRY};
+  const uint8_t* name;
+  int32_t nameLength;
+  if (!utf8Entry(nameIndex, &name, &nameLength)) throw Failure{CLASSFILE_METHOD_NAME_ENTRY};
+  method->kind = nameLength >= 2 && name[0] == '<' && name[1] == 'i' ? MK_CONSTRUCTOR : MK_METHOD;
   if (method->kind == MK_METHOD) {
-    method->name = cpNonEmptyName(nameIndex);
-    if (method->name == nullptr) throw Failure{CLASSFILE_METHOD_NAME};
+    method->name = poolName(nameIndex, name, nameLength);
+    if (method->name->length == 0) throw Failure{CLASSFILE_METHOD_NAME};
   }
   method->type = parseMethodDescriptor(method, readU2());
   if (method->type == nullptr) throw Failure{CLASSFILE_METHOD_DESCRIPTOR};
