@@ -811,13 +811,12 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
   bool quiet = false;
   if (file != nullptr) {
     ImportRecord* single = findSingleTypeImport(file, name);
-    if (single == nullptr) {
-      if (ClassDef* known = recallFileName(file, name); known != nullptr && isQuietAnswer(known, name)) {
-        ref->resolved = known;
-        checkClassAccess(fromClass, known, line, column);
-        return;
-      }
-      quiet = true;
+    quiet = single == nullptr;
+    ClassDef* known = quiet ? recallFileName(file, name) : nullptr;
+    if (known != nullptr && isQuietAnswer(known, name)) {
+      ref->resolved = known;
+      checkClassAccess(fromClass, known, line, column);
+      return;
     }
     // The newest import of the name first; the older ones of it are asked only when it failed.
     for (ImportRecord* import = single; import != nullptr; import = import->next) {
