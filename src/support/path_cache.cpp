@@ -144,6 +144,37 @@ PathNode* findCachedPath(PathNode* start, const char* path, int32_t length) {
   }
 }
 
+namespace {
+
+// The walk of findCachedPath from the root that also gives, when it reaches the last component,
+// the node it is looked for in and where it begins (-1 otherwise), so that the directory that
+// holds the path is known without a second walk.
+PathNode* walkPath(const char* path, int32_t length, PathNode** parent, int32_t* last) {
+  PathNode* node = &root;
+  *parent = nullptr;
+  *last = -1;
+  for (int32_t from = 0;; from++) {
+    int32_t end = nextSeparator(path, from, length);
+    PathNode* child = findChild(node, path + from, static_cast<uint32_t>(end - from));
+    if (end == length) {
+      *parent = node;
+      *last = from;
+      return child;
+    }
+    if (child == nullptr) return nullptr;
+    node = child;
+    from = end;
+  }
+}
+
+// Whether the walk's parent is the directory that holds the path (its part before the last
+// separator, not the root's own) and is listed.
+bool isListedParent(const PathNode* parent, int32_t last) {
+  return last > 1 && parent != nullptr && (parent->bits & PATH_LISTED) != 0;
+}
+
+}  // namespace
+
 PathNode* makePathNode(PathNode* start, const char* path, int32_t length, const struct stat* status) {
   PathNode* node = start;
   for (int32_t from = 0;; from++) {
@@ -190,12 +221,15 @@ bool hasType(const PathNode* node) {
 // A query's answer from the cache: the path's node, and whether it settles the query. It does for
 // an empty path (no node), for a path known to be absent (no node) and for one known to exist,
 // with what `need` asks for.
-PathNode* cachedAnswer(const char* path, int32_t* length, PathNeed need, bool* settled) {
+PathNode* cachedAnswer(const char* path, int32_t* length, PathNeed need, bool* settled, bool* inListedParent) {
   queries++;
   *settled = true;
   if (path == nullptr || path[0] == '\0') return nullptr;
   *length = static_cast<int32_t>(std::strlen(path));
-  PathNode* node = findCachedPath(&root, path, *length);
+  PathNode* parent;
+  int32_t last;
+  PathNode* node = walkPath(path, *length, &parent, &last);
+  *inListedParent = isListedParent(parent, last);
   if (node != nullptr && (node->bits & PATH_UNDETERMINED) == 0) {
     if ((node->bits & PATH_EXISTS) == 0) return nullptr;
     if (need == NEED_EXISTENCE || (node->bits & PATH_STAT) != 0) return node;
@@ -218,19 +252,14 @@ PathNode* statIntoCache(PathNode* node, const char* path, int32_t length, struct
 
 }  // namespace
 
-namespace {
-
-PathNode* listedParent(const char* path, int32_t length);
-
-}  // namespace
-
 PathNode* directoryNode(const char* path) {
   int32_t length = 0;
   bool settled;
-  PathNode* node = cachedAnswer(path, &length, NEED_TYPE, &settled);
+  bool inListedParent = false;
+  PathNode* node = cachedAnswer(path, &length, NEED_TYPE, &settled, &inListedParent);
   if (settled) return node != nullptr && isDirectoryMode(node->mode) ? node : nullptr;
   // A name the listing of its directory does not have is not there.
-  if (node == nullptr && listedParent(path, length) != nullptr) return nullptr;
+  if (node == nullptr && inListedParent) return nullptr;
   struct stat status;
   bool exists;
   node = statIntoCache(node, path, length, &status, &exists);
@@ -268,22 +297,15 @@ bool listDirectory(PathNode* directory, const char* path) {
   return true;
 }
 
-// The node of the directory that holds `path` when that directory is known to be listed.
-PathNode* listedParent(const char* path, int32_t length) {
-  int32_t separator = lastSeparator(path, length);
-  if (separator <= 0) return nullptr;
-  PathNode* parent = findCachedPath(&root, path, separator);
-  return parent != nullptr && (parent->bits & PATH_LISTED) != 0 ? parent : nullptr;
-}
-
 // The node of a path that exists, or null, with what `need` asks for. A path whose parent is no
 // directory is not statted.
 PathNode* existingPath(const char* path, PathNeed need) {
   int32_t length = 0;
   bool settled;
-  PathNode* node = cachedAnswer(path, &length, need, &settled);
+  bool inListedParent = false;
+  PathNode* node = cachedAnswer(path, &length, need, &settled, &inListedParent);
   if (settled) return node;
-  if (node == nullptr && listedParent(path, length) != nullptr) return nullptr;
+  if (node == nullptr && inListedParent) return nullptr;
   char parent[HOST_PATH_MAX];
   bool hasParent = parentOf(path, parent, sizeof parent);
   if (hasParent && !isDirectory(parent)) {
@@ -368,12 +390,17 @@ bool makeDirectoryCached(const char* path) {
     node->bits |= PATH_STAT;
     return true;
   }
-  PathNode* node = findCachedPath(&root, path, length);
+  PathNode* parent;
+  int32_t last;
+  PathNode* node = walkPath(path, length, &parent, &last);
   if (made) {
     struct stat status{};
     status.st_mode = S_IFDIR | 0777;
     status.st_mtime = std::time(nullptr);
-    node = makePathNode(&root, path, length, &status);
+    // The walk stopped at the last component: only that one is new.
+    if (node == nullptr)
+      node = parent != nullptr ? makePathNode(parent, path + last, length - last, &status)
+                               : makePathNode(&root, path, length, &status);
     node->modified = status.st_mtime;
     node->mode = status.st_mode;
     node->bits |= PATH_STAT;
@@ -385,8 +412,10 @@ bool makeDirectoryCached(const char* path) {
 bool isDirectoryKnownMissing(const char* path) {
   int32_t separator = lastSeparator(path, static_cast<int32_t>(std::strlen(path)));
   if (separator <= 0) return false;
-  PathNode* node = findCachedPath(&root, path, separator);
-  if (node == nullptr) return listedParent(path, separator) != nullptr;
+  PathNode* parent;
+  int32_t last;
+  PathNode* node = walkPath(path, separator, &parent, &last);
+  if (node == nullptr) return isListedParent(parent, last);
   return (node->bits & (PATH_UNDETERMINED | PATH_EXISTS)) == 0;
 }
 
