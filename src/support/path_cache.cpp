@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "platform/host_path.h"
 #include "support/arena.h"
@@ -104,14 +103,19 @@ PathNode** childBucket(uint32_t hash) {
   return &children.buckets[hash & (children.size - 1)];
 }
 
-PathNode* findChild(PathNode* parent, const char* name, uint32_t n) {
+// `hash` is childHash's for the parent and name, taken once when a child missing is added next.
+PathNode* findChild(PathNode* parent, const char* name, uint32_t n, uint32_t hash) {
   if (children.size == 0) return nullptr;
-  for (PathNode* node = *childBucket(childHash(parent, name, n)); node != nullptr; node = node->sameBucket)
+  for (PathNode* node = *childBucket(hash); node != nullptr; node = node->sameBucket)
     if (node->parent == parent && nameLength(node) == n && std::memcmp(node->name, name, n) == 0) return node;
   return nullptr;
 }
 
-PathNode* addChild(PathNode* parent, const char* name, uint32_t n) {
+PathNode* findChild(PathNode* parent, const char* name, uint32_t n) {
+  return findChild(parent, name, n, childHash(parent, name, n));
+}
+
+PathNode* addChild(PathNode* parent, const char* name, uint32_t n, uint32_t hash) {
   if (children.count >= children.size)
     growArenaBuckets(&global.mainArena, &children.buckets, &children.size, 1024, &PathNode::sameBucket,
                      [](const PathNode* node) { return childHash(node->parent, node->name, nameLength(node)); });
@@ -123,7 +127,7 @@ PathNode* addChild(PathNode* parent, const char* name, uint32_t n) {
   node->parent = parent;
   node->next = parent->child;
   parent->child = node;
-  PathNode** bucket = childBucket(childHash(parent, name, n));
+  PathNode** bucket = childBucket(hash);
   node->sameBucket = *bucket;
   *bucket = node;
   children.count++;
@@ -180,9 +184,10 @@ PathNode* makePathNode(PathNode* start, const char* path, int32_t length, const 
   for (int32_t from = 0;; from++) {
     int32_t end = nextSeparator(path, from, length);
     uint32_t n = static_cast<uint32_t>(end - from);
-    PathNode* child = findChild(node, path + from, n);
+    uint32_t hash = childHash(node, path + from, n);
+    PathNode* child = findChild(node, path + from, n, hash);
     if (child == nullptr) {
-      child = addChild(node, path + from, n);
+      child = addChild(node, path + from, n, hash);
       if (end == length && status != nullptr) {
         child->modified = status->st_mtime;
         child->mode = status->st_mode;
@@ -281,8 +286,9 @@ int64_t listings;
 
 void addListedEntry(void* context, const char* name, uint32_t n, uint32_t type) {
   auto* directory = static_cast<PathNode*>(context);
-  PathNode* child = findChild(directory, name, n);
-  if (child == nullptr) child = addChild(directory, name, n);
+  uint32_t hash = childHash(directory, name, n);
+  PathNode* child = findChild(directory, name, n, hash);
+  if (child == nullptr) child = addChild(directory, name, n, hash);
   if (child->bits & PATH_UNDETERMINED) child->bits = (child->bits & ~PATH_UNDETERMINED) | PATH_EXISTS;
   if (!hasType(child)) child->mode = type;
 }
@@ -330,14 +336,17 @@ PathNode* existingPath(const char* path, PathNeed need) {
   return exists ? node : nullptr;
 }
 
-// The path a node stands for, its components joined by "/" as the host reads them.
+// The path a node stands for, its components joined by "/" as the host reads them, written from
+// the node back.
 std::string nodePath(const PathNode* node) {
-  std::vector<const PathNode*> components;
-  for (const PathNode* n = node; n != nullptr && n != &root; n = n->parent) components.push_back(n);
-  std::string path;
-  for (auto n = components.rbegin(); n != components.rend(); ++n) {
-    if (n != components.rbegin()) path += '/';
-    path.append((*n)->name, nameLength(*n));
+  size_t length = 0;
+  for (const PathNode* n = node; n != nullptr && n != &root; n = n->parent) length += nameLength(n) + 1;
+  std::string path(length > 0 ? length - 1 : 0, '/');
+  size_t end = path.size();
+  for (const PathNode* n = node; n != nullptr && n != &root; n = n->parent) {
+    end -= nameLength(n);
+    std::memcpy(path.data() + end, n->name, nameLength(n));
+    if (end > 0) end--;
   }
   // The root directory is the empty component before the first separator.
   return path.empty() && node != &root ? "/" : path;
