@@ -190,9 +190,12 @@ enum WriteFailure { WRITTEN, DIRECTORY_NOT_MADE, NOT_CREATED, NOT_WRITTEN };
 // package's directories when the first try fails or their absence is known.
 WriteFailure writeTemporary(KeptClassFile* k) {
   ClassDef* cls = k->cls;
-  // A package directory known to be missing is made before any try.
-  FileHandle* file =
-      isDirectoryKnownMissing(cls->classFilePath) ? nullptr : createTemporary(cls->classFilePath, &k->temporary);
+  // A package directory known to be missing is made before any try; one this compile made or found
+  // is not looked up again.
+  bool made = cls->package != nullptr && cls->package->outputDirectoryMade;
+  FileHandle* file = !made && isDirectoryKnownMissing(cls->classFilePath)
+                         ? nullptr
+                         : createTemporary(cls->classFilePath, &k->temporary);
   if (file == nullptr) {
     // The package's directories may be missing: made now, with their own report when they cannot be.
     char* path = classFilePath(cls, true);
