@@ -93,10 +93,22 @@ struct ChildTable {
 
 ChildTable children;
 
-uint32_t childHash(const PathNode* parent, const char* name, uint32_t n) {
-  uint64_t hash = 0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(parent);
-  for (uint32_t i = 0; i < n; i++) hash = (hash ^ static_cast<unsigned char>(name[i])) * 0x100000001b3ull;
+// The hash is built a byte at a time, so that a pass over a name that also checks its bytes takes
+// it on the way.
+constexpr uint64_t CHILD_HASH_PRIME = 0x100000001b3ull;
+
+uint64_t childHashStart(const PathNode* parent) {
+  return 0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(parent);
+}
+
+uint32_t childHashEnd(uint64_t hash) {
   return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+uint32_t childHash(const PathNode* parent, const char* name, uint32_t n) {
+  uint64_t hash = childHashStart(parent);
+  for (uint32_t i = 0; i < n; i++) hash = (hash ^ static_cast<unsigned char>(name[i])) * CHILD_HASH_PRIME;
+  return childHashEnd(hash);
 }
 
 PathNode** childBucket(uint32_t hash) {
@@ -356,8 +368,11 @@ std::string nodePath(const PathNode* node) {
 
 bool directoryMayHold(PathNode* directory, const char* name, int32_t length) {
   // A name with a separator in it is no one entry of the directory.
-  for (int32_t i = 0; i < length; i++)
+  uint64_t hash = childHashStart(directory);
+  for (int32_t i = 0; i < length; i++) {
     if (isPathSeparator(name[i])) return true;
+    hash = (hash ^ static_cast<unsigned char>(name[i])) * CHILD_HASH_PRIME;
+  }
   if ((directory->bits & PATH_LISTED) == 0) {
     if ((directory->bits & PATH_UNLISTABLE) != 0) return true;
     if (!listDirectory(directory, nodePath(directory).c_str())) {
@@ -365,7 +380,7 @@ bool directoryMayHold(PathNode* directory, const char* name, int32_t length) {
       return true;
     }
   }
-  PathNode* child = findChild(directory, name, static_cast<uint32_t>(length));
+  PathNode* child = findChild(directory, name, static_cast<uint32_t>(length), childHashEnd(hash));
   return child != nullptr && (child->bits & PATH_EXISTS) != 0;
 }
 
