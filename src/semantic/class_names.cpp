@@ -308,7 +308,7 @@ void reportClassAccess(ClassDef* cls, int32_t line, int32_t column) {
 
 }  // namespace
 
-bool isClassAccessible(const ClassDef* from, const ClassDef* cls) {
+bool isClassAccessibleByRules(const ClassDef* from, const ClassDef* cls) {
   if (cls == nullptr || cls == from) return true;
   if (cls->flags & CF_PRIVATE) return sameOutermostClass(from, cls);
   if (cls->flags & CF_PROTECTED) return packageAccess(from, cls) || inSubclassOf(from, cls->outer);
