@@ -28,6 +28,7 @@
 #include "support/path_cache.h"
 #include "support/source_file.h"
 
+// One heap block: the node, then its two names.
 struct TempFile {
   char* name;      // as the compiler spells it
   char* hostName;  // as the interrupt cleanup hands it to unlink
@@ -78,46 +79,37 @@ uint64_t randomBits() {
   return bits ^ (bits >> 31);
 }
 
-// The class file's path with ".class" replaced by "." and random letters and ".cltmp", in a heap
-// block; the name part is cut so that it never grows past what a file name may hold.
-char* temporaryName(const char* path) {
+// A node for a temporary file beside `path`: the class file's path with ".class" replaced by "."
+// and random letters and ".cltmp"; the name part is cut so that it never grows past what a file
+// name may hold.
+TempFile* newTempFile(const char* path) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   size_t length = std::strlen(path);
   size_t stem = length >= 6 ? length - 6 : length;
-  const char* separator = lastPathSeparator(path);
-  size_t nameStart = separator != nullptr ? separator - path + 1 : 0;
   size_t room = MAX_FILE_NAME - 1 - RANDOM_CHARACTERS - (sizeof TEMPORARY_SUFFIX - 1);
-  if (stem > nameStart + room) stem = nameStart + room;
-  char* name = static_cast<char*>(heapAllocate(stem + 1 + RANDOM_CHARACTERS + sizeof TEMPORARY_SUFFIX));
-  if (name == nullptr) outOfMemory();
+  // Only a path longer than a file name may have a name part too long.
+  if (stem > room) {
+    const char* separator = lastPathSeparator(path);
+    size_t nameStart = separator != nullptr ? separator - path + 1 : 0;
+    if (stem > nameStart + room) stem = nameStart + room;
+  }
+  size_t size = stem + 1 + RANDOM_CHARACTERS + sizeof TEMPORARY_SUFFIX;
+  auto* node = static_cast<TempFile*>(heapAllocate(sizeof(TempFile) + 2 * size));
+  if (node == nullptr) outOfMemory();
+  char* name = reinterpret_cast<char*>(node + 1);
   std::memcpy(name, path, stem);
   char* at = name + stem;
   *at++ = '.';
   uint64_t bits = randomBits();
   for (int32_t i = 0; i < RANDOM_CHARACTERS; i++, bits /= sizeof letters - 1) *at++ = letters[bits % (sizeof letters - 1)];
   std::memcpy(at, TEMPORARY_SUFFIX, sizeof TEMPORARY_SUFFIX);
-  return name;
-}
-
-TempFile* newTempFile(char* name) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(name, hostName, sizeof hostName)) hostName[0] = '\0';
-  auto* node = static_cast<TempFile*>(heapAllocate(sizeof(TempFile)));
-  char* hostCopy = static_cast<char*>(heapAllocate(std::strlen(hostName) + 1));
-  if (node == nullptr || hostCopy == nullptr) {
-    std::free(node);
-    std::free(hostCopy);
-    std::free(name);
-    outOfMemory();
-  }
-  std::strcpy(hostCopy, hostName);
-  *node = TempFile{name, hostCopy, nullptr, nullptr};
+  char* hostName = name + size;
+  if (!toHostPath(name, hostName, size)) hostName[0] = '\0';
+  *node = TempFile{name, hostName, nullptr, nullptr};
   return node;
 }
 
 void freeTempFile(TempFile* node) {
-  std::free(node->name);
-  std::free(node->hostName);
   std::free(node);
 }
 
@@ -137,7 +129,7 @@ void unlist(TempFile* node) {
 // interrupt cleanup can tell. Null when no name could be created.
 FileHandle* createTemporary(const char* path, TempFile** listed) {
   for (int32_t attempt = 0; attempt < CREATE_ATTEMPTS; attempt++) {
-    TempFile* node = newTempFile(temporaryName(path));
+    TempFile* node = newTempFile(path);
     bool exists = false;
     FileHandle* file;
     try {
@@ -198,9 +190,12 @@ enum WriteFailure { WRITTEN, DIRECTORY_NOT_MADE, NOT_CREATED, NOT_WRITTEN };
 // package's directories when the first try fails or their absence is known.
 WriteFailure writeTemporary(KeptClassFile* k) {
   ClassDef* cls = k->cls;
-  // A package directory known to be missing is made before any try.
-  FileHandle* file =
-      isDirectoryKnownMissing(cls->classFilePath) ? nullptr : createTemporary(cls->classFilePath, &k->temporary);
+  // A package directory known to be missing is made before any try; one this compile made or found
+  // is not looked up again.
+  bool made = cls->package != nullptr && cls->package->outputDirectoryMade;
+  FileHandle* file = !made && isDirectoryKnownMissing(cls->classFilePath)
+                         ? nullptr
+                         : createTemporary(cls->classFilePath, &k->temporary);
   if (file == nullptr) {
     // The package's directories may be missing: made now, with their own report when they cannot be.
     char* path = classFilePath(cls, true);

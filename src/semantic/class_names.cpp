@@ -209,6 +209,32 @@ char* expectedSourceName(const ClassDef* cls) {
   return text;
 }
 
+namespace {
+
+// Characters that every host codeset spells as the same bytes, which a name's conversion passes
+// through as they stand.
+bool isPlainIdentifier(const Identifier* name) {
+  const uint16_t* c = identifierChars(name);
+  for (int32_t i = 0; i < name->length; i++)
+    if (c[i] >= 0x80 || c[i] == '\\' || c[i] == '~') return false;
+  return true;
+}
+
+// The file's base name is the plain name, compared as the host's case rules compare bytes, without
+// the name's conversion.
+bool nameMatchesIgnoringCase(const char* base, size_t length, const Identifier* name) {
+  if (length != static_cast<size_t>(name->length)) return false;
+  const uint16_t* c = identifierChars(name);
+  for (size_t i = 0; i < length; i++) {
+    auto x = static_cast<unsigned char>(base[i]);
+    auto y = static_cast<unsigned char>(c[i]);
+    if (x != y && std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool isInMatchingSourceFile(const ClassDef* cls) {
   if (cls == nullptr || cls->sourceFile == nullptr) return true;
   const char* fileName = cls->sourceFile->name;
@@ -216,6 +242,7 @@ bool isInMatchingSourceFile(const ClassDef* cls) {
   const char* base = separator != nullptr ? separator + 1 : fileName;
   const char* baseDot = findLastCharacter(base, '.');
   size_t baseLength = baseDot != nullptr ? static_cast<size_t>(baseDot - base) : std::strlen(base);
+  if (isPlainIdentifier(cls->name)) return nameMatchesIgnoringCase(base, baseLength, cls->name);
   char* expected = expectedSourceName(cls);
   if (expected == nullptr) return true;
   size_t expectedLength = std::strrchr(expected, '.') - expected;
@@ -281,7 +308,7 @@ void reportClassAccess(ClassDef* cls, int32_t line, int32_t column) {
 
 }  // namespace
 
-bool isClassAccessible(const ClassDef* from, const ClassDef* cls) {
+bool isClassAccessibleByRules(const ClassDef* from, const ClassDef* cls) {
   if (cls == nullptr || cls == from) return true;
   if (cls->flags & CF_PRIVATE) return sameOutermostClass(from, cls);
   if (cls->flags & CF_PROTECTED) return packageAccess(from, cls) || inSubclassOf(from, cls->outer);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "semantic/class_records.h"
+
 struct ClassDef;
 struct ClassRef;
 struct Identifier;
@@ -11,8 +13,13 @@ struct Identifier;
 // Reports a use at the position, inside class `from` (null: outside any class), of a class that may
 // not be used there; a class used outside the file its name asks for is warned about.
 void checkClassAccess(ClassDef* from, ClassDef* cls, int32_t line, int32_t column);
-// The same rules without a report.
-bool isClassAccessible(const ClassDef* from, const ClassDef* cls);
+// The same rules without a report; a public class that is no member declared private or protected
+// is answered on the spot, as most uses are of one.
+bool isClassAccessibleByRules(const ClassDef* from, const ClassDef* cls);
+inline bool isClassAccessible(const ClassDef* from, const ClassDef* cls) {
+  if (cls == nullptr || cls == from || (cls->flags & (CF_PUBLIC | CF_PRIVATE | CF_PROTECTED)) == CF_PUBLIC) return true;
+  return isClassAccessibleByRules(from, cls);
+}
 // A class that no name written at the position mentions, reached as the type of a value whose
 // member is used there (f().x, a.length with an array of it): the access check without the
 // note on its file's name. False after a report.

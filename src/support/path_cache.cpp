@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "platform/host_path.h"
 #include "support/arena.h"
@@ -94,24 +93,41 @@ struct ChildTable {
 
 ChildTable children;
 
-uint32_t childHash(const PathNode* parent, const char* name, uint32_t n) {
-  uint64_t hash = 0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(parent);
-  for (uint32_t i = 0; i < n; i++) hash = (hash ^ static_cast<unsigned char>(name[i])) * 0x100000001b3ull;
+// The hash is built a byte at a time, so that a pass over a name that also checks its bytes takes
+// it on the way.
+constexpr uint64_t CHILD_HASH_PRIME = 0x100000001b3ull;
+
+uint64_t childHashStart(const PathNode* parent) {
+  return 0xcbf29ce484222325ull ^ reinterpret_cast<uintptr_t>(parent);
+}
+
+uint32_t childHashEnd(uint64_t hash) {
   return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+uint32_t childHash(const PathNode* parent, const char* name, uint32_t n) {
+  uint64_t hash = childHashStart(parent);
+  for (uint32_t i = 0; i < n; i++) hash = (hash ^ static_cast<unsigned char>(name[i])) * CHILD_HASH_PRIME;
+  return childHashEnd(hash);
 }
 
 PathNode** childBucket(uint32_t hash) {
   return &children.buckets[hash & (children.size - 1)];
 }
 
-PathNode* findChild(PathNode* parent, const char* name, uint32_t n) {
+// `hash` is childHash's for the parent and name, taken once when a child missing is added next.
+PathNode* findChild(PathNode* parent, const char* name, uint32_t n, uint32_t hash) {
   if (children.size == 0) return nullptr;
-  for (PathNode* node = *childBucket(childHash(parent, name, n)); node != nullptr; node = node->sameBucket)
+  for (PathNode* node = *childBucket(hash); node != nullptr; node = node->sameBucket)
     if (node->parent == parent && nameLength(node) == n && std::memcmp(node->name, name, n) == 0) return node;
   return nullptr;
 }
 
-PathNode* addChild(PathNode* parent, const char* name, uint32_t n) {
+PathNode* findChild(PathNode* parent, const char* name, uint32_t n) {
+  return findChild(parent, name, n, childHash(parent, name, n));
+}
+
+PathNode* addChild(PathNode* parent, const char* name, uint32_t n, uint32_t hash) {
   if (children.count >= children.size)
     growArenaBuckets(&global.mainArena, &children.buckets, &children.size, 1024, &PathNode::sameBucket,
                      [](const PathNode* node) { return childHash(node->parent, node->name, nameLength(node)); });
@@ -123,7 +139,7 @@ PathNode* addChild(PathNode* parent, const char* name, uint32_t n) {
   node->parent = parent;
   node->next = parent->child;
   parent->child = node;
-  PathNode** bucket = childBucket(childHash(parent, name, n));
+  PathNode** bucket = childBucket(hash);
   node->sameBucket = *bucket;
   *bucket = node;
   children.count++;
@@ -144,14 +160,46 @@ PathNode* findCachedPath(PathNode* start, const char* path, int32_t length) {
   }
 }
 
+namespace {
+
+// The walk of findCachedPath from the root that also gives, when it reaches the last component,
+// the node it is looked for in and where it begins (-1 otherwise), so that the directory that
+// holds the path is known without a second walk.
+PathNode* walkPath(const char* path, int32_t length, PathNode** parent, int32_t* last) {
+  PathNode* node = &root;
+  *parent = nullptr;
+  *last = -1;
+  for (int32_t from = 0;; from++) {
+    int32_t end = nextSeparator(path, from, length);
+    PathNode* child = findChild(node, path + from, static_cast<uint32_t>(end - from));
+    if (end == length) {
+      *parent = node;
+      *last = from;
+      return child;
+    }
+    if (child == nullptr) return nullptr;
+    node = child;
+    from = end;
+  }
+}
+
+// Whether the walk's parent is the directory that holds the path (its part before the last
+// separator, not the root's own) and is listed.
+bool isListedParent(const PathNode* parent, int32_t last) {
+  return last > 1 && parent != nullptr && (parent->bits & PATH_LISTED) != 0;
+}
+
+}  // namespace
+
 PathNode* makePathNode(PathNode* start, const char* path, int32_t length, const struct stat* status) {
   PathNode* node = start;
   for (int32_t from = 0;; from++) {
     int32_t end = nextSeparator(path, from, length);
     uint32_t n = static_cast<uint32_t>(end - from);
-    PathNode* child = findChild(node, path + from, n);
+    uint32_t hash = childHash(node, path + from, n);
+    PathNode* child = findChild(node, path + from, n, hash);
     if (child == nullptr) {
-      child = addChild(node, path + from, n);
+      child = addChild(node, path + from, n, hash);
       if (end == length && status != nullptr) {
         child->modified = status->st_mtime;
         child->mode = status->st_mode;
@@ -190,12 +238,15 @@ bool hasType(const PathNode* node) {
 // A query's answer from the cache: the path's node, and whether it settles the query. It does for
 // an empty path (no node), for a path known to be absent (no node) and for one known to exist,
 // with what `need` asks for.
-PathNode* cachedAnswer(const char* path, int32_t* length, PathNeed need, bool* settled) {
+PathNode* cachedAnswer(const char* path, int32_t* length, PathNeed need, bool* settled, bool* inListedParent) {
   queries++;
   *settled = true;
   if (path == nullptr || path[0] == '\0') return nullptr;
   *length = static_cast<int32_t>(std::strlen(path));
-  PathNode* node = findCachedPath(&root, path, *length);
+  PathNode* parent;
+  int32_t last;
+  PathNode* node = walkPath(path, *length, &parent, &last);
+  *inListedParent = isListedParent(parent, last);
   if (node != nullptr && (node->bits & PATH_UNDETERMINED) == 0) {
     if ((node->bits & PATH_EXISTS) == 0) return nullptr;
     if (need == NEED_EXISTENCE || (node->bits & PATH_STAT) != 0) return node;
@@ -218,19 +269,14 @@ PathNode* statIntoCache(PathNode* node, const char* path, int32_t length, struct
 
 }  // namespace
 
-namespace {
-
-PathNode* listedParent(const char* path, int32_t length);
-
-}  // namespace
-
 PathNode* directoryNode(const char* path) {
   int32_t length = 0;
   bool settled;
-  PathNode* node = cachedAnswer(path, &length, NEED_TYPE, &settled);
+  bool inListedParent = false;
+  PathNode* node = cachedAnswer(path, &length, NEED_TYPE, &settled, &inListedParent);
   if (settled) return node != nullptr && isDirectoryMode(node->mode) ? node : nullptr;
   // A name the listing of its directory does not have is not there.
-  if (node == nullptr && listedParent(path, length) != nullptr) return nullptr;
+  if (node == nullptr && inListedParent) return nullptr;
   struct stat status;
   bool exists;
   node = statIntoCache(node, path, length, &status, &exists);
@@ -252,8 +298,9 @@ int64_t listings;
 
 void addListedEntry(void* context, const char* name, uint32_t n, uint32_t type) {
   auto* directory = static_cast<PathNode*>(context);
-  PathNode* child = findChild(directory, name, n);
-  if (child == nullptr) child = addChild(directory, name, n);
+  uint32_t hash = childHash(directory, name, n);
+  PathNode* child = findChild(directory, name, n, hash);
+  if (child == nullptr) child = addChild(directory, name, n, hash);
   if (child->bits & PATH_UNDETERMINED) child->bits = (child->bits & ~PATH_UNDETERMINED) | PATH_EXISTS;
   if (!hasType(child)) child->mode = type;
 }
@@ -268,22 +315,15 @@ bool listDirectory(PathNode* directory, const char* path) {
   return true;
 }
 
-// The node of the directory that holds `path` when that directory is known to be listed.
-PathNode* listedParent(const char* path, int32_t length) {
-  int32_t separator = lastSeparator(path, length);
-  if (separator <= 0) return nullptr;
-  PathNode* parent = findCachedPath(&root, path, separator);
-  return parent != nullptr && (parent->bits & PATH_LISTED) != 0 ? parent : nullptr;
-}
-
 // The node of a path that exists, or null, with what `need` asks for. A path whose parent is no
 // directory is not statted.
 PathNode* existingPath(const char* path, PathNeed need) {
   int32_t length = 0;
   bool settled;
-  PathNode* node = cachedAnswer(path, &length, need, &settled);
+  bool inListedParent = false;
+  PathNode* node = cachedAnswer(path, &length, need, &settled, &inListedParent);
   if (settled) return node;
-  if (node == nullptr && listedParent(path, length) != nullptr) return nullptr;
+  if (node == nullptr && inListedParent) return nullptr;
   char parent[HOST_PATH_MAX];
   bool hasParent = parentOf(path, parent, sizeof parent);
   if (hasParent && !isDirectory(parent)) {
@@ -308,14 +348,17 @@ PathNode* existingPath(const char* path, PathNeed need) {
   return exists ? node : nullptr;
 }
 
-// The path a node stands for, its components joined by "/" as the host reads them.
+// The path a node stands for, its components joined by "/" as the host reads them, written from
+// the node back.
 std::string nodePath(const PathNode* node) {
-  std::vector<const PathNode*> components;
-  for (const PathNode* n = node; n != nullptr && n != &root; n = n->parent) components.push_back(n);
-  std::string path;
-  for (auto n = components.rbegin(); n != components.rend(); ++n) {
-    if (n != components.rbegin()) path += '/';
-    path.append((*n)->name, nameLength(*n));
+  size_t length = 0;
+  for (const PathNode* n = node; n != nullptr && n != &root; n = n->parent) length += nameLength(n) + 1;
+  std::string path(length > 0 ? length - 1 : 0, '/');
+  size_t end = path.size();
+  for (const PathNode* n = node; n != nullptr && n != &root; n = n->parent) {
+    end -= nameLength(n);
+    std::memcpy(path.data() + end, n->name, nameLength(n));
+    if (end > 0) end--;
   }
   // The root directory is the empty component before the first separator.
   return path.empty() && node != &root ? "/" : path;
@@ -325,8 +368,11 @@ std::string nodePath(const PathNode* node) {
 
 bool directoryMayHold(PathNode* directory, const char* name, int32_t length) {
   // A name with a separator in it is no one entry of the directory.
-  for (int32_t i = 0; i < length; i++)
+  uint64_t hash = childHashStart(directory);
+  for (int32_t i = 0; i < length; i++) {
     if (isPathSeparator(name[i])) return true;
+    hash = (hash ^ static_cast<unsigned char>(name[i])) * CHILD_HASH_PRIME;
+  }
   if ((directory->bits & PATH_LISTED) == 0) {
     if ((directory->bits & PATH_UNLISTABLE) != 0) return true;
     if (!listDirectory(directory, nodePath(directory).c_str())) {
@@ -334,7 +380,7 @@ bool directoryMayHold(PathNode* directory, const char* name, int32_t length) {
       return true;
     }
   }
-  PathNode* child = findChild(directory, name, static_cast<uint32_t>(length));
+  PathNode* child = findChild(directory, name, static_cast<uint32_t>(length), childHashEnd(hash));
   return child != nullptr && (child->bits & PATH_EXISTS) != 0;
 }
 
@@ -368,12 +414,17 @@ bool makeDirectoryCached(const char* path) {
     node->bits |= PATH_STAT;
     return true;
   }
-  PathNode* node = findCachedPath(&root, path, length);
+  PathNode* parent;
+  int32_t last;
+  PathNode* node = walkPath(path, length, &parent, &last);
   if (made) {
     struct stat status{};
     status.st_mode = S_IFDIR | 0777;
     status.st_mtime = std::time(nullptr);
-    node = makePathNode(&root, path, length, &status);
+    // The walk stopped at the last component: only that one is new.
+    if (node == nullptr)
+      node = parent != nullptr ? makePathNode(parent, path + last, length - last, &status)
+                               : makePathNode(&root, path, length, &status);
     node->modified = status.st_mtime;
     node->mode = status.st_mode;
     node->bits |= PATH_STAT;
@@ -385,8 +436,10 @@ bool makeDirectoryCached(const char* path) {
 bool isDirectoryKnownMissing(const char* path) {
   int32_t separator = lastSeparator(path, static_cast<int32_t>(std::strlen(path)));
   if (separator <= 0) return false;
-  PathNode* node = findCachedPath(&root, path, separator);
-  if (node == nullptr) return listedParent(path, separator) != nullptr;
+  PathNode* parent;
+  int32_t last;
+  PathNode* node = walkPath(path, separator, &parent, &last);
+  if (node == nullptr) return isListedParent(parent, last);
   return (node->bits & (PATH_UNDETERMINED | PATH_EXISTS)) == 0;
 }
 
