@@ -72,6 +72,7 @@ struct QueuedReference {
   ClassDef* memberClass;
   Identifier* memberName;
   uint16_t memberFlags;
+  InternalName* internal;  // the name the reference was read from, or null
 };
 
 // The references of the reads of one session: the outermost read resolves them, and the reads
@@ -181,6 +182,9 @@ struct InternalName {
   // reference is resolved for good, so every later descriptor or throws clause that names the
   // class takes it, as a fresh reference would resolve at once and say nothing.
   Type* settledType;
+  // The class of the name once one was found read whole from a class file: such a class keeps its
+  // place in the class table, so a later lookup of the name would find it again.
+  ClassDef* known;
   int32_t length;
   // `length` bytes of the name follow.
 };
@@ -294,7 +298,7 @@ InternalName* internalName(const uint8_t* bytes, int32_t length) {
   if (internalNames.count >= internalNames.size) growInternalNames();
   auto* entry = arenaNewWithTail<InternalName>(&global.mainArena, length);
   InternalName** bucket = internalNameBucket(bytes, length);
-  *entry = InternalName{*bucket, package, name, nullptr, length};
+  *entry = InternalName{*bucket, package, name, nullptr, nullptr, length};
   std::memcpy(entry + 1, bytes, length);
   *bucket = entry;
   internalNames.count++;
@@ -331,9 +335,9 @@ StringValue* cpStringConstant(uint32_t index) {
   return newStringValue(&global.mainArena, global.nameBuffer, global.nameLength);
 }
 
-void queueReference(ClassRef* ref, ClassDef* memberClass = nullptr, Identifier* memberName = nullptr,
-                    uint16_t memberFlags = 0) {
-  queue->references.push_back({ref, reader->line, reader->column, memberClass, memberName, memberFlags});
+void queueReference(ClassRef* ref, InternalName* internal, ClassDef* memberClass = nullptr,
+                    Identifier* memberName = nullptr, uint16_t memberFlags = 0) {
+  queue->references.push_back({ref, reader->line, reader->column, memberClass, memberName, memberFlags, internal});
 }
 
 // A class that the queue would resolve without a word: one read from a class file before this
@@ -344,14 +348,19 @@ bool isSettledClass(const ClassDef* known) {
 }
 
 // The class table keeps a settled class where it is, and no read still to come can make it an
-// error class, so a reference to one takes it now and stays out of the queue. Any other is queued.
-void queueUnlessKnown(ClassRef* ref) {
-  ClassDef* known = findClassInPackage(ref->package, ref->name, 0, 0);
-  if (isSettledClass(known)) {
-    ref->resolved = known;
+// error class, so a reference to one takes it now and stays out of the queue; the name remembers
+// it. Any other is queued.
+void queueUnlessKnown(ClassRef* ref, InternalName* internal) {
+  if (isSettledClass(internal->known)) {
+    ref->resolved = internal->known;
     return;
   }
-  queueReference(ref);
+  ClassDef* known = findClassInPackage(ref->package, ref->name, 0, 0);
+  if (isSettledClass(known)) {
+    ref->resolved = internal->known = known;
+    return;
+  }
+  queueReference(ref, internal);
 }
 
 // A fresh reference to the class of an internal name, queued as any other, as a class type; it
@@ -360,7 +369,7 @@ Type* freshClassType(InternalName* entry) {
   ClassRef* ref = newClassRef(entry->package, entry->name, nullptr, 0, nullptr, 0, 0);
   ref->line = reader->line;
   ref->column = reader->column;
-  queueUnlessKnown(ref);
+  queueUnlessKnown(ref, entry);
   Type* type = newClassType(ref, ref->name, 0, 0);
   if (ref->resolved != nullptr) entry->settledType = type;
   return type;
@@ -582,7 +591,7 @@ void readInnerClasses(ClassDef* cls) {
     } else if (inner != nullptr && namesClass(inner, cls)) {
       inner->resolved = cls;
       // Linked to its outer class once that is resolved (linkMemberClass).
-      if (outerRef != nullptr) queueReference(outerRef, cls, name, memberFlags);
+      if (outerRef != nullptr) queueReference(outerRef, nullptr, cls, name, memberFlags);
       if ((flags & ACC_STATIC) == 0) markFirstParameterSynthetic(cls);
     }
   }
@@ -702,9 +711,10 @@ void readMethod(ClassDef* cls) {
       uint32_t thrown = readU2();
       ThrowsEntry** tail = &method->throwsList;
       for (uint32_t t = 0; t < thrown; t++) {
-        ClassRef* ref = cpClassEntry(readU2());
+        uint32_t index = readU2();
+        ClassRef* ref = cpClassEntry(index);
         if (ref == nullptr) throw Failure{CLASSFILE_EXCEPTION_CLASS};
-        queueUnlessKnown(ref);
+        queueUnlessKnown(ref, reader->pool[index].internal);
         ThrowsEntry* entry = newThrowsEntry(ref, 0, 0);
         *tail = entry;
         tail = &entry->next;
@@ -825,15 +835,16 @@ int32_t readClassFile(const char* path, ClassDef* cls) {
   if (superIndex != 0) {
     ClassRef* superclass = cpClassEntry(superIndex);
     if (superclass == nullptr) return CLASSFILE_SUPERCLASS;
-    queueReference(superclass);
+    queueReference(superclass, reader->pool[superIndex].internal);
     cls->superclass = superclass;
   }
   uint32_t interfaces = readU2();
   ClassRef** tail = &cls->interfaces;
   for (uint32_t i = 0; i < interfaces; i++) {
-    ClassRef* ref = cpClassEntry(readU2());
+    uint32_t index = readU2();
+    ClassRef* ref = cpClassEntry(index);
     if (ref == nullptr) return CLASSFILE_INTERFACE;
-    queueReference(ref);
+    queueReference(ref, reader->pool[index].internal);
     *tail = ref;
     tail = &ref->next;
   }
@@ -917,12 +928,35 @@ void checkSupertypeCycles(const std::vector<ClassDef*>& classes, int32_t line, i
   }
 }
 
+// A class read whole from a class file, which keeps its place in the class table.
+bool isCompleteClassFile(const ClassDef* cls) {
+  return cls != nullptr && cls->sourceFile == nullptr &&
+         (cls->kind == CLASS_KIND_CLASS || cls->kind == CLASS_KIND_INTERFACE);
+}
+
+// A reference of a name whose class is known takes it, as a lookup would find it without a word
+// (names in class files are neither reported as binary names nor as deprecated); any other is
+// looked up, and a class found read whole is remembered by the name.
+void resolveQueued(const QueuedReference& entry) {
+  ClassRef* ref = entry.ref;
+  if (entry.internal == nullptr || ref->resolved != nullptr) {
+    resolveOrError(ref, entry.line, entry.column);
+    return;
+  }
+  if (isCompleteClassFile(entry.internal->known)) {
+    ref->resolved = entry.internal->known;
+    return;
+  }
+  resolveOrError(ref, entry.line, entry.column);
+  if (isCompleteClassFile(ref->resolved)) entry.internal->known = ref->resolved;
+}
+
 // Resolves the queue in order, while the reads it starts add to its end.
 void resolveQueue(int32_t line, int32_t column) {
   queue->resolving = true;
   for (size_t i = 0; i < queue->references.size(); i++) {
     QueuedReference entry = queue->references[i];
-    resolveOrError(entry.ref, entry.line, entry.column);
+    resolveQueued(entry);
     if (entry.memberClass != nullptr) linkMemberClass(entry);
   }
   checkSupertypeCycles(queue->classesRead, line, column);
