@@ -116,7 +116,7 @@ void skipBytes(int64_t n) {
 
 // The entry of pool index i when it has the tag, else null; the bytes after the tag are known to be
 // inside the buffer, since the pool was walked with bounds checks.
-const uint8_t* poolEntry(uint32_t index, uint8_t tag) {
+[[gnu::always_inline]] inline const uint8_t* poolEntry(uint32_t index, uint8_t tag) {
   if (index >= static_cast<uint32_t>(reader->poolCount)) return nullptr;
   const uint8_t* entry = reader->pool[index].entry;
   return entry != nullptr && *entry == tag ? entry : nullptr;
@@ -130,7 +130,7 @@ uint32_t be32(const uint8_t* p) {
   return be16(p) << 16 | be16(p + 2);
 }
 
-bool utf8Entry(uint32_t index, const uint8_t** bytes, int32_t* length) {
+[[gnu::always_inline]] inline bool utf8Entry(uint32_t index, const uint8_t** bytes, int32_t* length) {
   const uint8_t* entry = poolEntry(index, CONSTANT_UTF8);
   if (entry == nullptr) return false;
   *length = static_cast<int32_t>(be16(entry + 1));
@@ -607,19 +607,35 @@ void linkMemberClass(const QueuedReference& entry) {
   addInnerClass(outer, cls, entry.memberName, entry.memberFlags, 0, 0);
 }
 
+// The flags, name and descriptor indexes of a member, taken at once when their six bytes are all
+// there; when not, each is read as its step comes, so the fault of a step before the end is still
+// the one given.
+struct MemberHeader {
+  const uint8_t* at;  // the six bytes, or null
+  uint32_t index(int32_t i) const { return at != nullptr ? be16(at + 2 * i) : readU2(); }
+};
+
+MemberHeader readMemberHeader() {
+  const uint8_t* p = reader->cursor;
+  if (reader->end - p < 6) return MemberHeader{nullptr};
+  reader->cursor = p + 6;
+  return MemberHeader{p};
+}
+
 void readField(ClassDef* cls) {
   Member* field = newMemberOfKind(&global.mainArena, MK_VARIABLE);
   field->owner = cls;
   field->constantState = FIELD_CONSTANT_NONE;
   appendMember(cls, field);
-  uint32_t flags = readU2();
+  MemberHeader header = readMemberHeader();
+  uint32_t flags = header.index(0);
   if (flags & ~uint32_t{FIELD_ACCESS_FLAGS}) throw Failure{CLASSFILE_FIELD_FLAGS};
   field->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
-  field->name = cpMemberName(readU2());
+  field->name = cpMemberName(header.index(1));
   if (field->name == nullptr) throw Failure{CLASSFILE_FIELD};
   const uint8_t* bytes;
   int32_t length;
-  if (!utf8Entry(readU2(), &bytes, &length)) throw Failure{CLASSFILE_FIELD};
+  if (!utf8Entry(header.index(2), &bytes, &length)) throw Failure{CLASSFILE_FIELD};
   field->type = parseFieldType(&bytes, &length);
   if (field->type == nullptr || length != 0 || field->type->kind == TK_VOID) throw Failure{CLASSFILE_FIELD};
   uint32_t count = readU2();
@@ -686,10 +702,11 @@ void readMethod(ClassDef* cls) {
   Member* method = newMemberOfKind(&global.mainArena, 0);
   method->owner = cls;
   appendMember(cls, method);
-  uint32_t flags = readU2();
+  MemberHeader header = readMemberHeader();
+  uint32_t flags = header.index(0);
   if (flags & ~uint32_t{METHOD_ACCESS_FLAGS}) throw Failure{CLASSFILE_METHOD_FLAGS};
   method->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
-  uint32_t nameIndex = readU2();
+  uint32_t nameIndex = header.index(1);
   const uint8_t* name;
   int32_t nameLength;
   if (!utf8Entry(nameIndex, &name, &nameLength)) throw Failure{CLASSFILE_METHOD_NAME_ENTRY};
@@ -698,7 +715,7 @@ void readMethod(ClassDef* cls) {
     method->name = poolName(nameIndex, name, nameLength);
     if (method->name->length == 0) throw Failure{CLASSFILE_METHOD_NAME};
   }
-  method->type = parseMethodDescriptor(method, readU2());
+  method->type = parseMethodDescriptor(method, header.index(2));
   if (method->type == nullptr) throw Failure{CLASSFILE_METHOD_DESCRIPTOR};
   if (method->kind == MK_CONSTRUCTOR) method->type = nullptr;
   uint32_t count = readU2();
