@@ -60,6 +60,10 @@ struct Reader {
 
 Reader* reader;
 
+// Numbers the reads, from 1; a read nested in another (a session's) renumbers the outer one when
+// it ends, so each number stands for a stretch of one read.
+uint32_t readNumber;
+
 // The pool slots of every read but one nested in another, kept from class to class.
 std::vector<PoolSlot> sharedPool;
 
@@ -185,6 +189,10 @@ struct InternalName {
   // The class of the name once one was found read whole from a class file: such a class keeps its
   // place in the class table, so a later lookup of the name would find it again.
   ClassDef* known;
+  // What the class table held under the name when the read numbered `lookedUpIn` looked: no class
+  // enters or leaves the table while a class file is read.
+  ClassDef* lookedUp;
+  uint32_t lookedUpIn;
   int32_t length;
   // `length` bytes of the name follow.
 };
@@ -298,7 +306,7 @@ InternalName* internalName(const uint8_t* bytes, int32_t length) {
   if (internalNames.count >= internalNames.size) growInternalNames();
   auto* entry = arenaNewWithTail<InternalName>(&global.mainArena, length);
   InternalName** bucket = internalNameBucket(bytes, length);
-  *entry = InternalName{*bucket, package, name, nullptr, nullptr, length};
+  *entry = InternalName{*bucket, package, name, nullptr, nullptr, nullptr, 0, length};
   std::memcpy(entry + 1, bytes, length);
   *bucket = entry;
   internalNames.count++;
@@ -355,7 +363,11 @@ void queueUnlessKnown(ClassRef* ref, InternalName* internal) {
     ref->resolved = internal->known;
     return;
   }
-  ClassDef* known = findClassInPackage(ref->package, ref->name, 0, 0);
+  if (internal->lookedUpIn != readNumber) {
+    internal->lookedUp = findClassInPackage(ref->package, ref->name, 0, 0);
+    internal->lookedUpIn = readNumber;
+  }
+  ClassDef* known = internal->lookedUp;
   if (isSettledClass(known)) {
     ref->resolved = internal->known = known;
     return;
@@ -1130,6 +1142,7 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
   state.poolStore = reader == nullptr ? &sharedPool : &ownPool;
   Reader* previous = reader;
   reader = &state;
+  readNumber++;
   int32_t result;
   try {
     result = readClassFile(path, cls);
@@ -1139,9 +1152,11 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
     result = failure.code;
   } catch (...) {
     reader = previous;
+    readNumber++;
     throw;
   }
   reader = previous;
+  readNumber++;
   if (result != 0) {
     reportDamagedClassFile(path, result);
     cls->kind = CLASS_KIND_ERROR;
