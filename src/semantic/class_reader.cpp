@@ -210,7 +210,7 @@ InternalName** internalNameBucket(const uint8_t* bytes, int32_t length) {
 }
 
 void growInternalNames() {
-  growArenaBuckets(&global.mainArena, &internalNames.buckets, &internalNames.size, 2048u, &InternalName::next,
+  growArenaBuckets(&global.mainArena, &internalNames.buckets, &internalNames.size, 1024u, &InternalName::next,
                    [](const InternalName* entry) {
                      return hashBytes(reinterpret_cast<const uint8_t*>(entry + 1), entry->length);
                    });
@@ -491,7 +491,7 @@ ParsedDescriptor* keepParsedDescriptor(const uint8_t* bytes, int32_t length, uin
                                        const FrameStack<DescriptorSlot, 16>& slots) {
   if (parsedDescriptors.count >= parsedDescriptors.size)
     // The first size holds the descriptors of the classes Object brings with it.
-    growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 8192u,
+    growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 4096u,
                      &ParsedDescriptor::next, [](const ParsedDescriptor* entry) { return entry->hash; });
   int32_t count = slots.size();
   // Every byte is written below.
