@@ -489,29 +489,48 @@ char* makePath(const char* directory, const char* sourceFileName, Package* packa
   return text.arenaCopy();
 }
 
-// A member's path is made for every class looked for in an archive: names of plain characters are
-// copied straight into it, from its end back, and checked as they are copied; any other takes
-// makePath's conversion.
+namespace {
+
+// The package's directories of a member's path, each followed by a slash, made once a package:
+// null for a name of other than plain characters, which takes makePath's conversion.
+const char* packageEntryPrefix(Package* package, int32_t* length) {
+  if (package->entryPrefix == nullptr && package->entryPrefixLength == 0) {
+    int32_t total = 0;
+    for (const Package* p = package; !isUnnamedPackage(p); p = p->parent) total += p->name->length + 1;
+    auto* prefix = static_cast<char*>(arenaAllocUncleared(&global.mainArena, total + 1));
+    char* end = prefix + total;
+    *end = '\0';
+    bool plain = true;
+    for (const Package* p = package; plain && !isUnnamedPackage(p); p = p->parent) {
+      *--end = '/';
+      end -= p->name->length;
+      plain = copyPlainName(end, p->name);
+    }
+    package->entryPrefix = prefix;
+    package->entryPrefixLength = plain ? total : -1;
+  }
+  *length = package->entryPrefixLength;
+  return package->entryPrefixLength >= 0 ? package->entryPrefix : nullptr;
+}
+
+}  // namespace
+
+// A member's path is made for every class looked for in an archive: its package's directories are
+// made once (packageEntryPrefix), and a name of plain characters is copied after them and checked
+// as it is copied; any other takes makePath's conversion.
 char* zipEntryPath(Package* package, Identifier* name, const char* extension) {
   size_t extensionLength = name != nullptr && extension != nullptr ? std::strlen(extension) : 0;
-  size_t length = (name != nullptr ? name->length : 0) + extensionLength;
-  for (const Package* p = package; !isUnnamedPackage(p); p = p->parent) length += p->name->length + 1;
+  int32_t prefixLength = 0;
+  const char* prefix = isUnnamedPackage(package) ? "" : packageEntryPrefix(package, &prefixLength);
+  if (prefix == nullptr) return makePath(nullptr, nullptr, package, name, {.extension = extension});
+  size_t nameLength = name != nullptr ? name->length : 0;
+  size_t length = prefixLength + nameLength + extensionLength;
   auto* path = static_cast<char*>(arenaAllocUncleared(&global.mainArena, length + 1));
-  char* end = path + length;
-  *end = '\0';
-  bool plain = true;
-  if (name != nullptr) {
-    end -= extensionLength;
-    std::memcpy(end, extension, extensionLength);
-    end -= name->length;
-    plain = copyPlainName(end, name);
-  }
-  for (const Package* p = package; plain && !isUnnamedPackage(p); p = p->parent) {
-    *--end = '/';
-    end -= p->name->length;
-    plain = copyPlainName(end, p->name);
-  }
-  if (!plain) return makePath(nullptr, nullptr, package, name, {.extension = extension});
+  std::memcpy(path, prefix, prefixLength);
+  if (name != nullptr && !copyPlainName(path + prefixLength, name))
+    return makePath(nullptr, nullptr, package, name, {.extension = extension});
+  if (extensionLength != 0) std::memcpy(path + prefixLength + nameLength, extension, extensionLength);
+  path[length] = '\0';
   return path;
 }
 

@@ -60,6 +60,10 @@ struct Reader {
 
 Reader* reader;
 
+// Numbers the reads, from 1; a read nested in another (a session's) renumbers the outer one when
+// it ends, so each number stands for a stretch of one read.
+uint32_t readNumber;
+
 // The pool slots of every read but one nested in another, kept from class to class.
 std::vector<PoolSlot> sharedPool;
 
@@ -72,6 +76,7 @@ struct QueuedReference {
   ClassDef* memberClass;
   Identifier* memberName;
   uint16_t memberFlags;
+  InternalName* internal;  // the name the reference was read from, or null
 };
 
 // The references of the reads of one session: the outermost read resolves them, and the reads
@@ -115,7 +120,7 @@ void skipBytes(int64_t n) {
 
 // The entry of pool index i when it has the tag, else null; the bytes after the tag are known to be
 // inside the buffer, since the pool was walked with bounds checks.
-const uint8_t* poolEntry(uint32_t index, uint8_t tag) {
+[[gnu::always_inline]] inline const uint8_t* poolEntry(uint32_t index, uint8_t tag) {
   if (index >= static_cast<uint32_t>(reader->poolCount)) return nullptr;
   const uint8_t* entry = reader->pool[index].entry;
   return entry != nullptr && *entry == tag ? entry : nullptr;
@@ -129,7 +134,7 @@ uint32_t be32(const uint8_t* p) {
   return be16(p) << 16 | be16(p + 2);
 }
 
-bool utf8Entry(uint32_t index, const uint8_t** bytes, int32_t* length) {
+[[gnu::always_inline]] inline bool utf8Entry(uint32_t index, const uint8_t** bytes, int32_t* length) {
   const uint8_t* entry = poolEntry(index, CONSTANT_UTF8);
   if (entry == nullptr) return false;
   *length = static_cast<int32_t>(be16(entry + 1));
@@ -181,6 +186,13 @@ struct InternalName {
   // reference is resolved for good, so every later descriptor or throws clause that names the
   // class takes it, as a fresh reference would resolve at once and say nothing.
   Type* settledType;
+  // The class of the name once one was found read whole from a class file: such a class keeps its
+  // place in the class table, so a later lookup of the name would find it again.
+  ClassDef* known;
+  // What the class table held under the name when the read numbered `lookedUpIn` looked: no class
+  // enters or leaves the table while a class file is read.
+  ClassDef* lookedUp;
+  uint32_t lookedUpIn;
   int32_t length;
   // `length` bytes of the name follow.
 };
@@ -198,7 +210,7 @@ InternalName** internalNameBucket(const uint8_t* bytes, int32_t length) {
 }
 
 void growInternalNames() {
-  growArenaBuckets(&global.mainArena, &internalNames.buckets, &internalNames.size, 2048u, &InternalName::next,
+  growArenaBuckets(&global.mainArena, &internalNames.buckets, &internalNames.size, 1024u, &InternalName::next,
                    [](const InternalName* entry) {
                      return hashBytes(reinterpret_cast<const uint8_t*>(entry + 1), entry->length);
                    });
@@ -294,7 +306,7 @@ InternalName* internalName(const uint8_t* bytes, int32_t length) {
   if (internalNames.count >= internalNames.size) growInternalNames();
   auto* entry = arenaNewWithTail<InternalName>(&global.mainArena, length);
   InternalName** bucket = internalNameBucket(bytes, length);
-  *entry = InternalName{*bucket, package, name, nullptr, length};
+  *entry = InternalName{*bucket, package, name, nullptr, nullptr, nullptr, 0, length};
   std::memcpy(entry + 1, bytes, length);
   *bucket = entry;
   internalNames.count++;
@@ -331,9 +343,9 @@ StringValue* cpStringConstant(uint32_t index) {
   return newStringValue(&global.mainArena, global.nameBuffer, global.nameLength);
 }
 
-void queueReference(ClassRef* ref, ClassDef* memberClass = nullptr, Identifier* memberName = nullptr,
-                    uint16_t memberFlags = 0) {
-  queue->references.push_back({ref, reader->line, reader->column, memberClass, memberName, memberFlags});
+void queueReference(ClassRef* ref, InternalName* internal, ClassDef* memberClass = nullptr,
+                    Identifier* memberName = nullptr, uint16_t memberFlags = 0) {
+  queue->references.push_back({ref, reader->line, reader->column, memberClass, memberName, memberFlags, internal});
 }
 
 // A class that the queue would resolve without a word: one read from a class file before this
@@ -344,14 +356,23 @@ bool isSettledClass(const ClassDef* known) {
 }
 
 // The class table keeps a settled class where it is, and no read still to come can make it an
-// error class, so a reference to one takes it now and stays out of the queue. Any other is queued.
-void queueUnlessKnown(ClassRef* ref) {
-  ClassDef* known = findClassInPackage(ref->package, ref->name, 0, 0);
-  if (isSettledClass(known)) {
-    ref->resolved = known;
+// error class, so a reference to one takes it now and stays out of the queue; the name remembers
+// it. Any other is queued.
+void queueUnlessKnown(ClassRef* ref, InternalName* internal) {
+  if (isSettledClass(internal->known)) {
+    ref->resolved = internal->known;
     return;
   }
-  queueReference(ref);
+  if (internal->lookedUpIn != readNumber) {
+    internal->lookedUp = findClassInPackage(ref->package, ref->name, 0, 0);
+    internal->lookedUpIn = readNumber;
+  }
+  ClassDef* known = internal->lookedUp;
+  if (isSettledClass(known)) {
+    ref->resolved = internal->known = known;
+    return;
+  }
+  queueReference(ref, internal);
 }
 
 // A fresh reference to the class of an internal name, queued as any other, as a class type; it
@@ -360,7 +381,7 @@ Type* freshClassType(InternalName* entry) {
   ClassRef* ref = newClassRef(entry->package, entry->name, nullptr, 0, nullptr, 0, 0);
   ref->line = reader->line;
   ref->column = reader->column;
-  queueUnlessKnown(ref);
+  queueUnlessKnown(ref, entry);
   Type* type = newClassType(ref, ref->name, 0, 0);
   if (ref->resolved != nullptr) entry->settledType = type;
   return type;
@@ -470,7 +491,7 @@ ParsedDescriptor* keepParsedDescriptor(const uint8_t* bytes, int32_t length, uin
                                        const FrameStack<DescriptorSlot, 16>& slots) {
   if (parsedDescriptors.count >= parsedDescriptors.size)
     // The first size holds the descriptors of the classes Object brings with it.
-    growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 8192u,
+    growArenaBuckets(&global.mainArena, &parsedDescriptors.buckets, &parsedDescriptors.size, 4096u,
                      &ParsedDescriptor::next, [](const ParsedDescriptor* entry) { return entry->hash; });
   int32_t count = slots.size();
   // Every byte is written below.
@@ -582,7 +603,7 @@ void readInnerClasses(ClassDef* cls) {
     } else if (inner != nullptr && namesClass(inner, cls)) {
       inner->resolved = cls;
       // Linked to its outer class once that is resolved (linkMemberClass).
-      if (outerRef != nullptr) queueReference(outerRef, cls, name, memberFlags);
+      if (outerRef != nullptr) queueReference(outerRef, nullptr, cls, name, memberFlags);
       if ((flags & ACC_STATIC) == 0) markFirstParameterSynthetic(cls);
     }
   }
@@ -598,19 +619,35 @@ void linkMemberClass(const QueuedReference& entry) {
   addInnerClass(outer, cls, entry.memberName, entry.memberFlags, 0, 0);
 }
 
+// The flags, name and descriptor indexes of a member, taken at once when their six bytes are all
+// there; when not, each is read as its step comes, so the fault of a step before the end is still
+// the one given.
+struct MemberHeader {
+  const uint8_t* at;  // the six bytes, or null
+  uint32_t index(int32_t i) const { return at != nullptr ? be16(at + 2 * i) : readU2(); }
+};
+
+MemberHeader readMemberHeader() {
+  const uint8_t* p = reader->cursor;
+  if (reader->end - p < 6) return MemberHeader{nullptr};
+  reader->cursor = p + 6;
+  return MemberHeader{p};
+}
+
 void readField(ClassDef* cls) {
   Member* field = newMemberOfKind(&global.mainArena, MK_VARIABLE);
   field->owner = cls;
   field->constantState = FIELD_CONSTANT_NONE;
   appendMember(cls, field);
-  uint32_t flags = readU2();
+  MemberHeader header = readMemberHeader();
+  uint32_t flags = header.index(0);
   if (flags & ~uint32_t{FIELD_ACCESS_FLAGS}) throw Failure{CLASSFILE_FIELD_FLAGS};
   field->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
-  field->name = cpMemberName(readU2());
+  field->name = cpMemberName(header.index(1));
   if (field->name == nullptr) throw Failure{CLASSFILE_FIELD};
   const uint8_t* bytes;
   int32_t length;
-  if (!utf8Entry(readU2(), &bytes, &length)) throw Failure{CLASSFILE_FIELD};
+  if (!utf8Entry(header.index(2), &bytes, &length)) throw Failure{CLASSFILE_FIELD};
   field->type = parseFieldType(&bytes, &length);
   if (field->type == nullptr || length != 0 || field->type->kind == TK_VOID) throw Failure{CLASSFILE_FIELD};
   uint32_t count = readU2();
@@ -677,10 +714,11 @@ void readMethod(ClassDef* cls) {
   Member* method = newMemberOfKind(&global.mainArena, 0);
   method->owner = cls;
   appendMember(cls, method);
-  uint32_t flags = readU2();
+  MemberHeader header = readMemberHeader();
+  uint32_t flags = header.index(0);
   if (flags & ~uint32_t{METHOD_ACCESS_FLAGS}) throw Failure{CLASSFILE_METHOD_FLAGS};
   method->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
-  uint32_t nameIndex = readU2();
+  uint32_t nameIndex = header.index(1);
   const uint8_t* name;
   int32_t nameLength;
   if (!utf8Entry(nameIndex, &name, &nameLength)) throw Failure{CLASSFILE_METHOD_NAME_ENTRY};
@@ -689,7 +727,7 @@ void readMethod(ClassDef* cls) {
     method->name = poolName(nameIndex, name, nameLength);
     if (method->name->length == 0) throw Failure{CLASSFILE_METHOD_NAME};
   }
-  method->type = parseMethodDescriptor(method, readU2());
+  method->type = parseMethodDescriptor(method, header.index(2));
   if (method->type == nullptr) throw Failure{CLASSFILE_METHOD_DESCRIPTOR};
   if (method->kind == MK_CONSTRUCTOR) method->type = nullptr;
   uint32_t count = readU2();
@@ -702,9 +740,10 @@ void readMethod(ClassDef* cls) {
       uint32_t thrown = readU2();
       ThrowsEntry** tail = &method->throwsList;
       for (uint32_t t = 0; t < thrown; t++) {
-        ClassRef* ref = cpClassEntry(readU2());
+        uint32_t index = readU2();
+        ClassRef* ref = cpClassEntry(index);
         if (ref == nullptr) throw Failure{CLASSFILE_EXCEPTION_CLASS};
-        queueUnlessKnown(ref);
+        queueUnlessKnown(ref, reader->pool[index].internal);
         ThrowsEntry* entry = newThrowsEntry(ref, 0, 0);
         *tail = entry;
         tail = &entry->next;
@@ -825,15 +864,16 @@ int32_t readClassFile(const char* path, ClassDef* cls) {
   if (superIndex != 0) {
     ClassRef* superclass = cpClassEntry(superIndex);
     if (superclass == nullptr) return CLASSFILE_SUPERCLASS;
-    queueReference(superclass);
+    queueReference(superclass, reader->pool[superIndex].internal);
     cls->superclass = superclass;
   }
   uint32_t interfaces = readU2();
   ClassRef** tail = &cls->interfaces;
   for (uint32_t i = 0; i < interfaces; i++) {
-    ClassRef* ref = cpClassEntry(readU2());
+    uint32_t index = readU2();
+    ClassRef* ref = cpClassEntry(index);
     if (ref == nullptr) return CLASSFILE_INTERFACE;
-    queueReference(ref);
+    queueReference(ref, reader->pool[index].internal);
     *tail = ref;
     tail = &ref->next;
   }
@@ -917,12 +957,35 @@ void checkSupertypeCycles(const std::vector<ClassDef*>& classes, int32_t line, i
   }
 }
 
+// A class read whole from a class file, which keeps its place in the class table.
+bool isCompleteClassFile(const ClassDef* cls) {
+  return cls != nullptr && cls->sourceFile == nullptr &&
+         (cls->kind == CLASS_KIND_CLASS || cls->kind == CLASS_KIND_INTERFACE);
+}
+
+// A reference of a name whose class is known takes it, as a lookup would find it without a word
+// (names in class files are neither reported as binary names nor as deprecated); any other is
+// looked up, and a class found read whole is remembered by the name.
+void resolveQueued(const QueuedReference& entry) {
+  ClassRef* ref = entry.ref;
+  if (entry.internal == nullptr || ref->resolved != nullptr) {
+    resolveOrError(ref, entry.line, entry.column);
+    return;
+  }
+  if (isCompleteClassFile(entry.internal->known)) {
+    ref->resolved = entry.internal->known;
+    return;
+  }
+  resolveOrError(ref, entry.line, entry.column);
+  if (isCompleteClassFile(ref->resolved)) entry.internal->known = ref->resolved;
+}
+
 // Resolves the queue in order, while the reads it starts add to its end.
 void resolveQueue(int32_t line, int32_t column) {
   queue->resolving = true;
   for (size_t i = 0; i < queue->references.size(); i++) {
     QueuedReference entry = queue->references[i];
-    resolveOrError(entry.ref, entry.line, entry.column);
+    resolveQueued(entry);
     if (entry.memberClass != nullptr) linkMemberClass(entry);
   }
   checkSupertypeCycles(queue->classesRead, line, column);
@@ -1079,6 +1142,7 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
   state.poolStore = reader == nullptr ? &sharedPool : &ownPool;
   Reader* previous = reader;
   reader = &state;
+  readNumber++;
   int32_t result;
   try {
     result = readClassFile(path, cls);
@@ -1088,9 +1152,11 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
     result = failure.code;
   } catch (...) {
     reader = previous;
+    readNumber++;
     throw;
   }
   reader = previous;
+  readNumber++;
   if (result != 0) {
     reportDamagedClassFile(path, result);
     cls->kind = CLASS_KIND_ERROR;

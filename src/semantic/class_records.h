@@ -40,6 +40,10 @@ struct Package {
   PathEntryList* classEntries;
   PathEntryList* sourceEntries;
   uint8_t inSources;  // a source file of the compile declares it or one of its sub-packages
+  // The package's directories in an archive member's path ("java/lang/"), made at the first
+  // member path of it (zipEntryPath); a length of -1 for a name that needs the path's conversion.
+  char* entryPrefix;
+  int32_t entryPrefixLength;
 };
 
 // ClassFlags: the compiler's own numbering, not the class file's.

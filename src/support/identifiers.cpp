@@ -292,13 +292,24 @@ bool sameAsAscii(const uint16_t* characters, const unsigned char* bytes, int32_t
 
 }  // namespace
 
-Identifier* lookupAsciiName(const char* text, int32_t length, int32_t kind) {
+// Flattened: the table's walk and the hash are inlined into this, the lookup most names take.
+[[gnu::flatten]] Identifier* lookupAsciiName(const char* text, int32_t length, int32_t kind) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   return lookupHashed(
       static_cast<uint32_t>(hashBytes(bytes, length > 0 ? length : 0)), length, kind,
       [&](const uint16_t* stored) { return sameAsAscii(stored, bytes, length); },
       [&](uint16_t* stored) {
-        for (int32_t i = 0; i < length; i++) stored[i] = bytes[i];
+        // Four bytes widened at a time, the last four overlapping those before.
+        if (length < 4) {
+          for (int32_t i = 0; i < length; i++) stored[i] = bytes[i];
+          return;
+        }
+        for (int32_t i = 0; i + 4 < length; i += 4) {
+          uint64_t word = widenAscii4(bytes + i);
+          std::memcpy(stored + i, &word, 8);
+        }
+        uint64_t last = widenAscii4(bytes + length - 4);
+        std::memcpy(stored + length - 4, &last, 8);
       });
 }
 

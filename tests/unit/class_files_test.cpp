@@ -542,6 +542,21 @@ TEST_F(ClassPathTest, MalformedClassFiles) {
     cases.push_back({"method flag 0x40", b.build(), "quorvelix: method flags {path}\n"});
   }
   {
+    // The file ends after the method's flags: the flags are what is reported, not the end.
+    ClassFileBuilder b("p/C");
+    b.method(0x0041, "m", "()V");
+    Bytes bytes = b.build();
+    bytes.resize(bytes.size() - 8);
+    cases.push_back({"method flag 0x40, cut off after it", bytes, "quorvelix: method flags {path}\n"});
+  }
+  {
+    ClassFileBuilder b("p/C");
+    b.method(0x0001, "m", "()V");
+    Bytes bytes = b.build();
+    bytes.resize(bytes.size() - 6);
+    cases.push_back({"method cut off after its name", bytes, "quorvelix: truncated {path}\n"});
+  }
+  {
     ClassFileBuilder b("p/C");
     b.field(0x0001, "deep", std::string(300, '[') + "I");
     cases.push_back({"300 array dimensions", b.build(), "quorvelix: field {path}\n"});
