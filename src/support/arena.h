@@ -50,13 +50,13 @@ inline void* arenaAlloc(Arena* arena, size_t n) {
 }
 
 // Zeroes a record whose size is known where it is made, rounded up to eight, in 16-byte stores:
-// for records of the compiler's sizes these beat the string instruction a memset becomes.
-using ArenaClearWord = long long __attribute__((vector_size(16), may_alias, aligned(8)));
-using ArenaClearHalf = uint64_t __attribute__((may_alias, aligned(8)));
+// for records of the compiler's sizes these beat the string instruction a memset becomes. The
+// stores go through memcpy, as records are only eight-byte aligned.
+inline constexpr char ARENA_ZERO_WORDS[16] = {};
 
 template <size_t... I>
 inline void clearArenaWords(char* at, std::index_sequence<I...>) {
-  ((*reinterpret_cast<ArenaClearWord*>(at + 16 * I) = ArenaClearWord{0, 0}), ...);
+  (std::memcpy(at + 16 * I, ARENA_ZERO_WORDS, 16), ...);
 }
 
 template <size_t N>
@@ -64,7 +64,7 @@ inline void clearArenaRecord(void* piece) {
   constexpr size_t rounded = (N + 7) & ~size_t{7};
   auto* at = static_cast<char*>(piece);
   clearArenaWords(at, std::make_index_sequence<rounded / 16>{});
-  if constexpr (rounded % 16 != 0) *reinterpret_cast<ArenaClearHalf*>(at + rounded - 8) = 0;
+  if constexpr (rounded % 16 != 0) std::memcpy(at + rounded - 8, ARENA_ZERO_WORDS, 8);
 }
 
 void resetArena(Arena* arena);
