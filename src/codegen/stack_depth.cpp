@@ -62,59 +62,74 @@ bool methodSlots(const Utf8Entry* descriptor, int32_t* arguments, int32_t* resul
 
 // What the descriptor of a field or method reference comes to, kept by pool index for the pool it
 // was read in: a class's code names the same members again and again, and an entry, once in the
-// pool, never changes. `pool` is the number of that pool (ConstantPool::number, never 0).
+// pool, never changes. The descriptors are kept as well, by their own index, as different members
+// share them. `pool` is the number of that pool (ConstantPool::number, never 0).
 struct MemberShape {
   uint32_t pool;
   int32_t arguments;  // slots of the parameters of a method descriptor; -1 when it is none
-  int8_t result;      // the slots of its result
-  int8_t size;        // slots of a field of that descriptor; -1 for a missing or empty descriptor
+  int32_t size;       // slots of a field of that descriptor; -1 for a missing or empty descriptor
+  int16_t result;     // the slots of its result
+  uint16_t utf8;      // 1 for the shape of a Utf8 entry, 0 for that of a reference
 };
 
 // The shapes by pool index, for the pool of the class being generated. Entries of earlier pools
-// are told apart by their number, so the table is never cleared; it grows to the largest index
-// read, at most the u2 range.
+// are told apart by their number, so the table is never cleared; it grows with the pool's count
+// (fitShapes), at most to the u2 range.
 std::vector<MemberShape> memberShapes;
 
-// The descriptor of a field or method reference at `index`.
-const Utf8Entry* referenceDescriptor(int32_t index) {
-  const ConstantEntry* reference = poolSlot(index).constant;
-  if (reference == nullptr) return nullptr;
-  const ConstantEntry* nameAndType = poolSlot(static_cast<int32_t>(reference->second)).constant;
-  if (nameAndType == nullptr) return nullptr;
-  return poolSlot(static_cast<int32_t>(nameAndType->second)).utf8;
+void fitShapes() {
+  auto needed = static_cast<size_t>(currentPool.count) + 1;
+  if (memberShapes.size() < needed) memberShapes.resize(std::max(needed, memberShapes.size() * 2));
 }
 
-MemberShape readShape(int32_t index) {
-  MemberShape shape{currentPool.number, -1, 0, -1};
-  const Utf8Entry* descriptor = referenceDescriptor(index);
-  if (descriptor == nullptr) {
-    shape.pool = 0;  // an index not yet filled may be filled later
-    return shape;
-  }
+// The kept shape of an index the pool has filled (an index past its count explains nothing).
+MemberShape& shapeSlot(int32_t index) {
+  return memberShapes[static_cast<size_t>(index)];
+}
+
+MemberShape parseShape(const Utf8Entry* descriptor) {
+  MemberShape shape{currentPool.number, -1, -1, 0, 1};
   if (descriptor->length == 0) return shape;
   uint8_t first = utf8EntryBytes(descriptor)[0];
-  shape.size = static_cast<int8_t>(first == '[' ? 1 : typeSlots(first));
+  shape.size = first == '[' ? 1 : typeSlots(first);
   int32_t arguments = 0;
   int32_t result = 0;
   if (methodSlots(descriptor, &arguments, &result)) {
     shape.arguments = arguments;
-    shape.result = static_cast<int8_t>(result);
+    shape.result = static_cast<int16_t>(result);
   }
   return shape;
 }
 
-const MemberShape& shapeAt(int32_t index) {
-  if (static_cast<size_t>(index) >= memberShapes.size())
-    memberShapes.resize(std::max(static_cast<size_t>(index) + 1, memberShapes.size() * 2));
-  MemberShape& shape = memberShapes[static_cast<size_t>(index)];
-  if (shape.pool != currentPool.number) shape = readShape(index);
+// The shape of the reference at `index`: a pool of 0 when the pool cannot explain it, as an index
+// not yet filled may be filled later.
+MemberShape readShape(int32_t index) {
+  MemberShape unexplained{0, -1, -1, 0, 0};
+  const ConstantEntry* reference = poolSlot(index).constant;
+  if (reference == nullptr) return unexplained;
+  const ConstantEntry* nameAndType = poolSlot(static_cast<int32_t>(reference->second)).constant;
+  if (nameAndType == nullptr) return unexplained;
+  auto descriptorIndex = static_cast<int32_t>(nameAndType->second);
+  const Utf8Entry* descriptor = poolSlot(descriptorIndex).utf8;
+  if (descriptor == nullptr) return unexplained;
+  MemberShape& parsed = shapeSlot(descriptorIndex);
+  if (parsed.pool != currentPool.number) parsed = parseShape(descriptor);
+  MemberShape shape = parsed;
+  shape.utf8 = 0;
   return shape;
+}
+
+MemberShape shapeAt(int32_t index) {
+  if (index <= 0 || index > currentPool.count) return MemberShape{0, -1, -1, 0, 0};
+  MemberShape& kept = shapeSlot(index);
+  if (kept.pool != currentPool.number || kept.utf8 != 0) kept = readShape(index);
+  return kept;
 }
 
 // Taking and leaving of the field and invoke instructions. An entry the pool cannot explain
 // counts as leaving two words, so the depth errs high.
 void memberStep(uint8_t op, int32_t index, int32_t* pops, int32_t* pushes) {
-  const MemberShape& shape = shapeAt(index);
+  MemberShape shape = shapeAt(index);
   if (shape.size < 0) {
     *pops = 0;
     *pushes = 2;
@@ -408,6 +423,7 @@ class DepthWalk {
 
 int32_t codeStackDepth(const uint8_t* code, int32_t length, const ExceptionRegion* regions) {
   if (code == nullptr || length <= 0) return 0;
+  fitShapes();
   DepthWalk walk(code, length);
   walk.start(0, 0);
   for (const ExceptionRegion* r = regions; r != nullptr; r = r->next)
