@@ -53,12 +53,17 @@ bool tooDeep(ExprNode* root) {
   }
 }
 
-// The column without the flag bits the parser keeps above it.
+// Whether the node has no operand: a tree of one level, which needs no walk.
+bool isLeaf(const ExprNode* e) {
+  return e->left == nullptr && e->right == nullptr && e->third == nullptr && e->list == nullptr &&
+         e->dimensions == nullptr && e->savedQualifier == nullptr;
+}
+
 // The statements from `first` to `last` (null: to the end of the list).
 bool listTooDeep(StmtNode* first, StmtNode* last) {
   for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) {
     ExprNode* e = s->expression;
-    if (e != nullptr && tooDeep(e)) {
+    if (e != nullptr && !isLeaf(e) && tooDeep(e)) {
       if (e->line != 0)
         errorAt(e->line, exprColumn(e), "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
       else
