@@ -718,6 +718,10 @@ AssignSets* newUnclearedSets(int32_t count) {
 // Whether the expression reads the variable by its simple name.
 bool readsVariable(ExprNode* tree, const Member* v) {
   if (tree == nullptr) return false;
+  // Most initializers are one node: a literal, a name.
+  if (tree->left == nullptr && tree->right == nullptr && tree->third == nullptr && tree->list == nullptr &&
+      tree->savedQualifier == nullptr && tree->dimensions == nullptr)
+    return tree->op == O_ID && tree->member == v;
   FrameStack<ExprNode*, 16> pending;
   pending.push(tree);
   while (!pending.empty()) {
@@ -788,11 +792,11 @@ void layOutBits(int32_t maxLocals) {
   state.maxLocals = maxLocals;
   state.indexOfSlot = arenaNewArray<int32_t>(&global.genArena, static_cast<size_t>(maxLocals));
   state.slotOfIndex = arenaNewArray<int32_t>(&global.genArena, static_cast<size_t>(maxLocals));
-  std::vector<SlotUse> uses(static_cast<size_t>(maxLocals));
+  SlotUse* uses = arenaNewArray<SlotUse>(&global.genArena, static_cast<size_t>(maxLocals));
   bool hasSwitch = false;
-  noteStatementSlots(global.ctx.firstStatement, nullptr, uses.data(), maxLocals, &hasSwitch);
+  noteStatementSlots(global.ctx.firstStatement, nullptr, uses, maxLocals, &hasSwitch);
   for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) {
-    noteStatementSlots(c->first, c->last, uses.data(), maxLocals, &hasSwitch);
+    noteStatementSlots(c->first, c->last, uses, maxLocals, &hasSwitch);
     if (c->variable != nullptr && c->variable->slot >= 0 && c->variable->slot < maxLocals) {
       uses[c->variable->slot].followed = true;
       if (c->kind == CLAUSE_CATCH && !isFreeCatchParameter(c->variable)) uses[c->variable->slot].reportable = true;

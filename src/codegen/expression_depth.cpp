@@ -53,12 +53,34 @@ bool tooDeep(ExprNode* root) {
   }
 }
 
-// The column without the flag bits the parser keeps above it.
+// The depth below which shallow() answers, by a recursion that goes no further.
+constexpr int32_t SHALLOW_DEPTH = 48;
+static_assert(SHALLOW_DEPTH < MAX_EXPRESSION_DEPTH, "a shallow tree is never too deep");
+
+// Whether the tree from `e`, at level `depth`, keeps within SHALLOW_DEPTH levels: nearly every
+// tree does, and the native stack answers that faster than the walk's own; false sends the tree
+// to tooDeep.
+bool shallow(const ExprNode* e, int32_t depth) {
+  for (;;) {
+    if (depth > SHALLOW_DEPTH) return false;
+    int32_t next = depth + 1;
+    if (e->right != nullptr && !shallow(e->right, next)) return false;
+    if (e->third != nullptr && !shallow(e->third, next)) return false;
+    if (e->list != nullptr && !shallow(e->list, next)) return false;
+    if (e->savedQualifier != nullptr && !shallow(e->savedQualifier, next)) return false;
+    for (const ArrayDimension* d = e->dimensions; d != nullptr; d = d->next)
+      if (d->size != nullptr && !shallow(d->size, next)) return false;
+    if (e->left == nullptr) return true;
+    if (!chainsLeft(e->op)) depth = next;
+    e = e->left;
+  }
+}
+
 // The statements from `first` to `last` (null: to the end of the list).
 bool listTooDeep(StmtNode* first, StmtNode* last) {
   for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) {
     ExprNode* e = s->expression;
-    if (e != nullptr && tooDeep(e)) {
+    if (e != nullptr && !shallow(e, 1) && tooDeep(e)) {
       if (e->line != 0)
         errorAt(e->line, exprColumn(e), "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
       else

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "codegen/constant_pool.h"
 #include "codegen/method_code.h"
@@ -18,12 +19,6 @@ namespace {
 
 // Far past any real depth: a path whose depth keeps growing (a loop that pushes) stops there.
 constexpr int32_t DEPTH_CAP = 1 << 17;
-
-struct Step {
-  int32_t length;
-  int32_t pops;
-  int32_t pushes;
-};
 
 int32_t readS2(const uint8_t* at) {
   return static_cast<int16_t>((at[0] << 8) | at[1]);
@@ -65,49 +60,118 @@ bool methodSlots(const Utf8Entry* descriptor, int32_t* arguments, int32_t* resul
   return true;
 }
 
-// The descriptor of a field or method reference at `index`.
-const Utf8Entry* referenceDescriptor(int32_t index) {
+// What the descriptor of a field or method reference comes to, kept by pool index for the pool it
+// was read in: a class's code names the same members again and again, and an entry, once in the
+// pool, never changes. The descriptors are kept as well, by their own index, as different members
+// share them. `pool` is the number of that pool (ConstantPool::number, never 0).
+struct MemberShape {
+  uint32_t pool;
+  int32_t arguments;  // slots of the parameters of a method descriptor; -1 when it is none
+  int32_t size;       // slots of a field of that descriptor; -1 for a missing or empty descriptor
+  int16_t result;     // the slots of its result
+  uint16_t utf8;      // 1 for the shape of a Utf8 entry, 0 for that of a reference
+};
+
+// The shapes by pool index, for the pool of the class being generated. Entries of earlier pools
+// are told apart by their number, so the table is never cleared; it grows with the pool's count
+// (fitShapes), at most to the u2 range.
+std::vector<MemberShape> memberShapes;
+
+void fitShapes() {
+  auto needed = static_cast<size_t>(currentPool.count) + 1;
+  if (memberShapes.size() < needed) memberShapes.resize(std::max(needed, memberShapes.size() * 2));
+}
+
+// The kept shape of an index the pool has filled (an index past its count explains nothing).
+MemberShape& shapeSlot(int32_t index) {
+  return memberShapes[static_cast<size_t>(index)];
+}
+
+MemberShape parseShape(const Utf8Entry* descriptor) {
+  MemberShape shape{currentPool.number, -1, -1, 0, 1};
+  if (descriptor->length == 0) return shape;
+  uint8_t first = utf8EntryBytes(descriptor)[0];
+  shape.size = first == '[' ? 1 : typeSlots(first);
+  int32_t arguments = 0;
+  int32_t result = 0;
+  if (methodSlots(descriptor, &arguments, &result)) {
+    shape.arguments = arguments;
+    shape.result = static_cast<int16_t>(result);
+  }
+  return shape;
+}
+
+// The shape of the reference at `index`: a pool of 0 when the pool cannot explain it, as an index
+// not yet filled may be filled later.
+MemberShape readShape(int32_t index) {
+  MemberShape unexplained{0, -1, -1, 0, 0};
   const ConstantEntry* reference = poolSlot(index).constant;
-  if (reference == nullptr) return nullptr;
+  if (reference == nullptr) return unexplained;
   const ConstantEntry* nameAndType = poolSlot(static_cast<int32_t>(reference->second)).constant;
-  if (nameAndType == nullptr) return nullptr;
-  return poolSlot(static_cast<int32_t>(nameAndType->second)).utf8;
+  if (nameAndType == nullptr) return unexplained;
+  auto descriptorIndex = static_cast<int32_t>(nameAndType->second);
+  const Utf8Entry* descriptor = poolSlot(descriptorIndex).utf8;
+  if (descriptor == nullptr) return unexplained;
+  MemberShape& parsed = shapeSlot(descriptorIndex);
+  if (parsed.pool != currentPool.number) parsed = parseShape(descriptor);
+  MemberShape shape = parsed;
+  shape.utf8 = 0;
+  return shape;
+}
+
+MemberShape shapeAt(int32_t index) {
+  if (index <= 0 || index > currentPool.count) return MemberShape{0, -1, -1, 0, 0};
+  MemberShape& kept = shapeSlot(index);
+  if (kept.pool != currentPool.number || kept.utf8 != 0) kept = readShape(index);
+  return kept;
 }
 
 // Taking and leaving of the field and invoke instructions. An entry the pool cannot explain
 // counts as leaving two words, so the depth errs high.
-void memberStep(uint8_t op, int32_t index, Step* step) {
-  const Utf8Entry* descriptor = referenceDescriptor(index);
-  if (descriptor == nullptr || descriptor->length == 0) {
-    step->pops = 0;
-    step->pushes = 2;
+void memberStep(uint8_t op, int32_t index, int32_t* pops, int32_t* pushes) {
+  MemberShape shape = shapeAt(index);
+  if (shape.size < 0) {
+    *pops = 0;
+    *pushes = 2;
     return;
   }
   if (op <= OP_PUTFIELD) {
-    int32_t size = utf8EntryBytes(descriptor)[0] == '[' ? 1 : typeSlots(utf8EntryBytes(descriptor)[0]);
+    int32_t size = shape.size;
     bool instance = op == OP_GETFIELD || op == OP_PUTFIELD;
     bool load = op == OP_GETSTATIC || op == OP_GETFIELD;
-    step->pops = (instance ? 1 : 0) + (load ? 0 : size);
-    step->pushes = load ? size : 0;
+    *pops = (instance ? 1 : 0) + (load ? 0 : size);
+    *pushes = load ? size : 0;
     return;
   }
-  int32_t arguments = 0;
-  int32_t result = 0;
-  if (!methodSlots(descriptor, &arguments, &result)) {
-    step->pops = 0;
-    step->pushes = 2;
+  if (shape.arguments < 0) {
+    *pops = 0;
+    *pushes = 2;
     return;
   }
-  step->pops = arguments + (op == OP_INVOKESTATIC ? 0 : 1);
-  step->pushes = result;
+  *pops = shape.arguments + (op == OP_INVOKESTATIC ? 0 : 1);
+  *pushes = shape.result;
 }
 
-// The instructions whose length and stack effect the opcode alone gives and after which control
-// goes on to the next one, each with those numbers; the others (jumps, switches, returns, wide,
-// field and invoke instructions, multianewarray and the numbers that are no instruction) are
-// marked apart.
-struct PlainStep {
-  bool plain;
+// How the walk treats each opcode.
+enum StepKind : uint8_t {
+  STEP_NONE,    // no instruction: the path ends
+  STEP_PLAIN,   // length and effect by the opcode alone, and control goes on to the next one
+  STEP_MEMBER,  // field and invoke instructions: the effect by the descriptor
+  STEP_BRANCH,  // conditional jumps: the target and the next instruction
+  STEP_GOTO,
+  STEP_GOTO_W,
+  STEP_JSR,
+  STEP_JSR_W,
+  STEP_END,  // returns, ret, athrow
+  STEP_TABLESWITCH,
+  STEP_LOOKUPSWITCH,
+  STEP_WIDE,
+  STEP_MULTIANEWARRAY,
+  STEP_OTHER,  // length and effect by the opcode, and control goes on, checked as the others are
+};
+
+struct OpStep {
+  uint8_t kind;
   int8_t length;
   int8_t pops;
   int8_t pushes;
@@ -131,15 +195,51 @@ bool isPlain(int32_t op) {
   }
 }
 
-struct PlainSteps {
-  PlainStep at[256];
-  PlainSteps() : at{} {
+uint8_t stepKind(int32_t op) {
+  if (op > LAST_OPCODE || op == 186) return STEP_NONE;
+  if (isPlain(op)) return STEP_PLAIN;
+  if (op >= OP_GETSTATIC && op <= OP_INVOKEINTERFACE) return STEP_MEMBER;
+  if ((op >= OP_IFEQ && op <= OP_IF_ACMPNE) || op == OP_IFNULL || op == OP_IFNONNULL) return STEP_BRANCH;
+  switch (op) {
+    case OP_GOTO:
+      return STEP_GOTO;
+    case OP_GOTO_W:
+      return STEP_GOTO_W;
+    case OP_JSR:
+      return STEP_JSR;
+    case OP_JSR_W:
+      return STEP_JSR_W;
+    case OP_TABLESWITCH:
+      return STEP_TABLESWITCH;
+    case OP_LOOKUPSWITCH:
+      return STEP_LOOKUPSWITCH;
+    case OP_WIDE:
+      return STEP_WIDE;
+    case OP_MULTIANEWARRAY:
+      return STEP_MULTIANEWARRAY;
+    case OP_RET:
+    case OP_IRETURN:
+    case OP_LRETURN:
+    case OP_FRETURN:
+    case OP_DRETURN:
+    case OP_ARETURN:
+    case OP_RETURN:
+    case OP_ATHROW:
+      return STEP_END;
+    default:
+      return STEP_OTHER;
+  }
+}
+
+struct OpSteps {
+  OpStep at[256];
+  OpSteps() : at{} {
     for (int32_t op = 0; op < 256; op++)
-      if (isPlain(op)) at[op] = PlainStep{true, instructionLengths[op], opcodePops[op], opcodePushes[op]};
+      at[op] = OpStep{stepKind(op), instructionLengths[op], opcodePops[op], opcodePushes[op]};
   }
 };
 
-const PlainSteps plainSteps;
+const OpSteps opSteps;
 
 class DepthWalk {
  public:
@@ -151,13 +251,11 @@ class DepthWalk {
     std::fill(depthAt_, depthAt_ + length, -1);
   }
 
-  void reach(int32_t pc, int32_t depth) {
+  // An entry of the walk: the code's start, a handler.
+  void start(int32_t pc, int32_t depth) {
     if (pc < 0 || pc >= length_) return;
-    if (depth > DEPTH_CAP) depth = DEPTH_CAP;
     if (depth > maximum_) maximum_ = depth;
-    if (depthAt_[pc] >= depth) return;
-    depthAt_[pc] = depth;
-    work_.push(pc);
+    enqueue(pc, depth);
   }
 
   int32_t run() {
@@ -172,139 +270,144 @@ class DepthWalk {
   }
 
  private:
-  bool has(int32_t pc, int32_t bytes) const { return pc >= 0 && bytes >= 0 && pc + bytes <= length_; }
+  // `pc` to be walked from with `depth`, when that is larger than what reached it before. The
+  // depth counts in the maximum already.
+  void enqueue(int32_t pc, int32_t depth) {
+    if (pc < 0 || pc >= length_) return;
+    if (depth > DEPTH_CAP) depth = DEPTH_CAP;
+    if (depthAt_[pc] >= depth) return;
+    depthAt_[pc] = depth;
+    work_.push(pc);
+  }
 
   // Straight on from `pc` while the next instruction is reached at a larger depth than before:
   // the walk a work list would make, taking the next instruction last pushed and first popped,
-  // without the list.
+  // without the list. The state the loop changes is kept in locals, which the stores of the
+  // work list could otherwise alias.
   void walk(int32_t pc, int32_t depth) {
-    while (step(&pc, &depth) && budget_-- > 0) {
+    const uint8_t* code = code_;
+    int32_t length = length_;
+    int32_t* depthAt = depthAt_;
+    int32_t maximum = maximum_;
+    int64_t budget = budget_;
+    for (;;) {
+      const OpStep& s = opSteps.at[code[pc]];
+      int32_t next = pc + s.length;
+      int32_t after;
+      if (s.kind == STEP_PLAIN) {
+        if (next > length) break;
+        after = depth - s.pops;
+        if (after < 0) after = 0;
+        after += s.pushes;
+        if (after > DEPTH_CAP) after = DEPTH_CAP;
+        if (after > maximum) maximum = after;
+      } else if (!special(pc, depth, &next, &after, &maximum)) {
+        break;
+      }
+      if (next >= length || depthAt[next] >= after) break;
+      depthAt[next] = after;
+      if (budget-- <= 0) break;
+      pc = next;
+      depth = after;
     }
+    maximum_ = maximum;
+    budget_ = budget;
   }
 
-  // One instruction; true with `pc` and `depth` moved on to the next one when that is to be walked.
-  bool step(int32_t* at, int32_t* depthAt) {
-    int32_t pc = *at;
-    int32_t depth = *depthAt;
+  bool has(int32_t pc, int32_t bytes) const { return pc >= 0 && bytes >= 0 && pc + bytes <= length_; }
+
+  // An instruction other than a plain one at `pc`, reached with `depth`, with the depth it leaves
+  // counted in `maximum`; true with `next` and `after` set when control goes on to the next
+  // instruction with that depth.
+  bool special(int32_t pc, int32_t depth, int32_t* next, int32_t* after, int32_t* maximum) {
     uint8_t op = code_[pc];
-    const PlainStep& plain = plainSteps.at[op];
-    if (plain.plain) {
-      int32_t next = pc + plain.length;
-      if (next > length_) return false;
-      int32_t after = depth - plain.pops;
-      if (after < 0) after = 0;
-      after += plain.pushes;
-      if (after > DEPTH_CAP) after = DEPTH_CAP;
-      if (after > maximum_) maximum_ = after;
-      if (next >= length_ || depthAt_[next] >= after) return false;
-      depthAt_[next] = after;
-      *at = next;
-      *depthAt = after;
-      return true;
-    }
-    if (op > LAST_OPCODE || op == 186) return false;
-    Step step{instructionLengths[op], opcodePops[op], opcodePushes[op]};
-    switch (op) {
-      case OP_TABLESWITCH:
-      case OP_LOOKUPSWITCH:
+    const OpStep& s = opSteps.at[op];
+    int32_t length = s.length;
+    int32_t pops = s.pops;
+    int32_t pushes = s.pushes;
+    switch (s.kind) {
+      case STEP_NONE:
+        return false;
+      case STEP_TABLESWITCH:
+      case STEP_LOOKUPSWITCH:
         switchTargets(pc, depth - 1 < 0 ? 0 : depth - 1, op == OP_TABLESWITCH);
         return false;
-      case OP_WIDE: {
+      case STEP_WIDE: {
         if (!has(pc, 2)) return false;
         uint8_t widened = code_[pc + 1];
         if (widened == OP_IINC) {
-          step = Step{6, 0, 0};
-        } else if (widened == OP_RET) {
-          return false;
+          length = 6;
+          pops = 0;
+          pushes = 0;
         } else if (widened >= OP_ILOAD && widened <= OP_ALOAD) {
-          step = Step{4, 0, opcodePushes[widened]};
+          length = 4;
+          pops = 0;
+          pushes = opcodePushes[widened];
         } else if (widened >= OP_ISTORE && widened <= OP_ASTORE) {
-          step = Step{4, opcodePops[widened], 0};
+          length = 4;
+          pops = opcodePops[widened];
+          pushes = 0;
         } else {
-          return false;
+          return false;  // wide ret ends the path, as does what is no instruction
         }
         break;
       }
-      case OP_GETSTATIC:
-      case OP_PUTSTATIC:
-      case OP_GETFIELD:
-      case OP_PUTFIELD:
-      case OP_INVOKEVIRTUAL:
-      case OP_INVOKESPECIAL:
-      case OP_INVOKESTATIC:
-      case OP_INVOKEINTERFACE:
-        if (!has(pc, step.length)) return false;
-        memberStep(op, (code_[pc + 1] << 8) | code_[pc + 2], &step);
+      case STEP_MEMBER:
+        if (!has(pc, length)) return false;
+        memberStep(op, (code_[pc + 1] << 8) | code_[pc + 2], &pops, &pushes);
         break;
-      case OP_MULTIANEWARRAY:
-        if (!has(pc, step.length)) return false;
-        step.pops = code_[pc + 3];
+      case STEP_MULTIANEWARRAY:
+        if (!has(pc, length)) return false;
+        pops = code_[pc + 3];
         break;
       default:
         break;
     }
-    if (!has(pc, step.length)) return false;
-    int32_t after = depth - step.pops;
-    if (after < 0) after = 0;
-    after += step.pushes;
-    if (after > maximum_) maximum_ = after < DEPTH_CAP ? after : DEPTH_CAP;
-    int32_t next = pc + step.length;
-    switch (op) {
-      case OP_GOTO:
-        reach(pc + readS2(code_ + pc + 1), after);
+    if (!has(pc, length)) return false;
+    int32_t left = depth - pops;
+    if (left < 0) left = 0;
+    left += pushes;
+    if (left > DEPTH_CAP) left = DEPTH_CAP;
+    if (left > *maximum) *maximum = left;
+    *after = left;
+    *next = pc + length;
+    switch (s.kind) {
+      case STEP_GOTO:
+        enqueue(pc + readS2(code_ + pc + 1), left);
         return false;
-      case OP_GOTO_W:
-        reach(pc + readS4(code_ + pc + 1), after);
+      case STEP_GOTO_W:
+        enqueue(pc + readS4(code_ + pc + 1), left);
         return false;
-      case OP_JSR:
-        reach(pc + readS2(code_ + pc + 1), after);
-        return goOn(at, depthAt, next, depth);
-      case OP_JSR_W:
-        reach(pc + readS4(code_ + pc + 1), after);
-        return goOn(at, depthAt, next, depth);
-      case OP_RET:
-      case OP_IRETURN:
-      case OP_LRETURN:
-      case OP_FRETURN:
-      case OP_DRETURN:
-      case OP_ARETURN:
-      case OP_RETURN:
-      case OP_ATHROW:
+      case STEP_JSR:
+      case STEP_JSR_W:
+        // The subroutine leaves the stack as it found it.
+        enqueue(pc + (s.kind == STEP_JSR ? readS2(code_ + pc + 1) : readS4(code_ + pc + 1)), left);
+        *after = depth;
+        return true;
+      case STEP_END:
         return false;
+      case STEP_BRANCH:
+        enqueue(pc + readS2(code_ + pc + 1), left);
+        return true;
       default:
-        break;
+        return true;
     }
-    if ((op >= OP_IFEQ && op <= OP_IF_ACMPNE) || op == OP_IFNULL || op == OP_IFNONNULL)
-      reach(pc + readS2(code_ + pc + 1), after);
-    return goOn(at, depthAt, next, after);
-  }
-
-  // What reach does for the next instruction, which is then walked at once instead of listed.
-  bool goOn(int32_t* at, int32_t* depthAt, int32_t next, int32_t depth) {
-    if (next < 0 || next >= length_) return false;
-    if (depth > DEPTH_CAP) depth = DEPTH_CAP;
-    if (depth > maximum_) maximum_ = depth;
-    if (depthAt_[next] >= depth) return false;
-    depthAt_[next] = depth;
-    *at = next;
-    *depthAt = depth;
-    return true;
   }
 
   void switchTargets(int32_t pc, int32_t after, bool table) {
     int32_t base = pc + 1 + (4 - (pc + 1) % 4) % 4;
     if (!has(base, 12)) return;
-    reach(pc + readS4(code_ + base), after);
+    enqueue(pc + readS4(code_ + base), after);
     if (table) {
       int64_t low = readS4(code_ + base + 4);
       int64_t high = readS4(code_ + base + 8);
       int64_t count = high - low + 1;
       if (count < 0 || !has(base + 12, 0) || count > (length_ - base - 12) / 4) return;
-      for (int64_t i = 0; i < count; i++) reach(pc + readS4(code_ + base + 12 + 4 * i), after);
+      for (int64_t i = 0; i < count; i++) enqueue(pc + readS4(code_ + base + 12 + 4 * i), after);
     } else {
       int64_t pairs = readS4(code_ + base + 4);
       if (pairs < 0 || pairs > (length_ - base - 8) / 8) return;
-      for (int64_t i = 0; i < pairs; i++) reach(pc + readS4(code_ + base + 8 + 8 * i + 4), after);
+      for (int64_t i = 0; i < pairs; i++) enqueue(pc + readS4(code_ + base + 8 + 8 * i + 4), after);
     }
   }
 
@@ -320,9 +423,10 @@ class DepthWalk {
 
 int32_t codeStackDepth(const uint8_t* code, int32_t length, const ExceptionRegion* regions) {
   if (code == nullptr || length <= 0) return 0;
+  fitShapes();
   DepthWalk walk(code, length);
-  walk.reach(0, 0);
+  walk.start(0, 0);
   for (const ExceptionRegion* r = regions; r != nullptr; r = r->next)
-    if (labelOffset(r->end) > labelOffset(r->start)) walk.reach(labelOffset(r->handler), 1);
+    if (labelOffset(r->end) > labelOffset(r->start)) walk.start(labelOffset(r->handler), 1);
   return walk.run();
 }
