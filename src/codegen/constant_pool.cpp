@@ -213,11 +213,11 @@ uint16_t addUtf8Chars(const void* characters, int32_t length, int32_t width) {
   return utf8Index(findUtf8(characters, length, width));
 }
 
-const Utf8Entry* keepUtf8(uint16_t index) {
+const Utf8Entry* keepUtf8(uint16_t index, int32_t parameters) {
   const Utf8Entry* entry = poolSlot(index).utf8;
   if (entry == nullptr) return nullptr;
   auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + entry->length));
-  *kept = Utf8Entry{nullptr, 0, entry->length, entry->hash, 0};
+  *kept = Utf8Entry{nullptr, 0, entry->length, entry->hash, 0, parameters};
   std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), utf8EntryBytes(entry), entry->length);
   return kept;
 }
@@ -278,7 +278,7 @@ static const Utf8Entry* keptUtf8(const void* key, Convert convert) {
   int32_t length = convert();
   auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
   auto hash = static_cast<uint32_t>(hashBytes(global.scratchBuffer, static_cast<size_t>(length)));
-  *kept = Utf8Entry{nullptr, 0, length, hash, 0};
+  *kept = Utf8Entry{nullptr, 0, length, hash, 0, 0};
   std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), global.scratchBuffer, length);
   table->keys[at] = key;
   table->entries[at] = kept;

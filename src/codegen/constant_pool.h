@@ -41,6 +41,7 @@ struct Utf8Entry {
   int32_t length;   // bytes
   uint32_t hash;
   uint32_t pool;
+  int32_t parameters;  // a kept method descriptor: how many parameters it was made from
   // `length` bytes follow.
 };
 
@@ -124,8 +125,9 @@ ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second);
 Utf8Entry* findUtf8(const void* characters, int32_t length, int32_t width);
 // A copy, in the main arena, of the Utf8 entry at `index` (null when the index holds none), which
 // addKeptUtf8 adds to the pool of any later class as the characters it was made from would be;
-// adding it again to the same pool costs a comparison.
-const Utf8Entry* keepUtf8(uint16_t index);
+// adding it again to the same pool costs a comparison. `parameters` is noted in it (a method
+// descriptor's).
+const Utf8Entry* keepUtf8(uint16_t index, int32_t parameters = 0);
 uint16_t addKeptUtf8(const Utf8Entry* kept);
 // Appends a made entry's bytes to the pool buffer and gives it the next index (two slots for Long
 // and Double).
