@@ -36,17 +36,17 @@ struct ConstantEntry {
 // entry exactly when those bytes are the same. A kept entry (keepUtf8, a name's) belongs to no
 // pool: `index` is its index in the pool numbered `pool`, the last one it was added to.
 struct Utf8Entry {
-  Utf8Entry* next;  // in its bucket
-  int32_t index;    // 0 until appended
-  int32_t length;   // bytes
+  Utf8Entry* next;       // in its bucket
+  const uint8_t* bytes;  // `length` of them: behind the entry, or a kept entry's, which last
+  int32_t index;         // 0 until appended
+  int32_t length;
   uint32_t hash;
   uint32_t pool;
   int32_t parameters;  // a kept method descriptor: how many parameters it was made from
-  // `length` bytes follow.
 };
 
 inline const uint8_t* utf8EntryBytes(const Utf8Entry* entry) {
-  return reinterpret_cast<const uint8_t*>(entry + 1);
+  return entry->bytes;
 }
 
 // What a reference from generated code came to in the pool of the class being generated, keyed by
