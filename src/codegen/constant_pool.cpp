@@ -303,6 +303,12 @@ uint16_t addLastingUtf8(const char* text) {
   }));
 }
 
+// Puts a made entry's tag and operands (`count` bytes in all, at most nine) and numbers it.
+static inline void putConstant(ConstantEntry* entry, const uint8_t (&bytes)[9], int32_t count) {
+  putFew(bytes, count, &pool().buffer);
+  entry->index = numberEntry(count == 9 ? 2 : 1, entry, nullptr);
+}
+
 void appendConstant(ConstantEntry* entry) {
   // The tag and at most eight bytes, made here and put in one piece.
   uint8_t bytes[9] = {};
@@ -335,13 +341,24 @@ void appendConstant(ConstantEntry* entry) {
       count = 5;
       break;
   }
-  putFew(bytes, count, &pool().buffer);
-  entry->index = numberEntry(count == 9 ? 2 : 1, entry, nullptr);
+  putConstant(entry, bytes, count);
 }
 
 static uint16_t constantIndex(uint8_t tag, uint32_t first, uint32_t second) {
   ConstantEntry* entry = findOrAddConstant(tag, first, second);
   if (entry->index == 0) appendConstant(entry);
+  return static_cast<uint16_t>(entry->index);
+}
+
+// The same for the entries of two indexes (the references and NameAndType), the commonest.
+static uint16_t indexPairConstant(uint8_t tag, uint16_t first, uint16_t second) {
+  ConstantEntry* entry = findOrAddConstant(tag, first, second);
+  if (entry->index == 0) {
+    uint8_t bytes[9] = {tag};
+    storeU2(first, bytes + 1);
+    storeU2(second, bytes + 3);
+    putConstant(entry, bytes, 5);
+  }
   return static_cast<uint16_t>(entry->index);
 }
 
@@ -423,7 +440,7 @@ uint16_t addArrayClass(const Type* type) {
 }
 
 uint16_t addNameAndTypeIndexes(uint16_t nameIndex, uint16_t descriptorIndex) {
-  return constantIndex(CONSTANT_NAME_AND_TYPE, nameIndex, descriptorIndex);
+  return indexPairConstant(CONSTANT_NAME_AND_TYPE, nameIndex, descriptorIndex);
 }
 
 uint16_t addNameAndType(const Member* member, bool field) {
@@ -433,7 +450,7 @@ uint16_t addNameAndType(const Member* member, bool field) {
 }
 
 uint16_t addMemberRefIndexes(uint8_t tag, uint16_t classIndex, uint16_t nameAndTypeIndex) {
-  return constantIndex(tag, classIndex, nameAndTypeIndex);
+  return indexPairConstant(tag, classIndex, nameAndTypeIndex);
 }
 
 // A member's reference is made once per class generated when its descriptor can no longer
