@@ -50,13 +50,14 @@ void initConstantPool() {
   newOutputBuffer(&p.buffer);
 }
 
-// The entry of the modified UTF-8 bytes, found or made; `hash` is hashBytes of the bytes.
-static Utf8Entry* findUtf8Hashed(const uint8_t* bytes, int32_t length, uint32_t hash) {
+// The entry of the modified UTF-8 bytes, found or made; `hash` is hashBytes of the bytes. A made
+// entry copies the bytes, or refers to them when they are `lasting` (a kept entry's).
+static Utf8Entry* findUtf8Hashed(const uint8_t* bytes, int32_t length, uint32_t hash, bool lasting = false) {
   ConstantPool& p = pool();
   Utf8Entry** bucket = &p.utf8Table[hash & (p.utf8Buckets - 1)];
   Utf8Entry* previous = nullptr;
   for (Utf8Entry* e = *bucket; e != nullptr; previous = e, e = e->next) {
-    if (e->hash != hash || e->length != length || std::memcmp(utf8EntryBytes(e), bytes, length) != 0) continue;
+    if (e->hash != hash || e->length != length || std::memcmp(e->bytes, bytes, length) != 0) continue;
     if (previous != nullptr) {
       previous->next = e->next;
       e->next = *bucket;
@@ -64,17 +65,25 @@ static Utf8Entry* findUtf8Hashed(const uint8_t* bytes, int32_t length, uint32_t 
     }
     return e;
   }
-  auto* entry = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.genArena, sizeof(Utf8Entry) + length));
-  entry->index = 0;
-  entry->length = length;
-  entry->hash = hash;
-  entry->pool = 0;
-  std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(entry)), bytes, length);
-  entry->next = *bucket;
+  size_t size = sizeof(Utf8Entry) + (lasting ? 0 : length);
+  auto* entry = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.genArena, size));
+  if (!lasting) {
+    std::memcpy(entry + 1, bytes, length);
+    bytes = reinterpret_cast<const uint8_t*>(entry + 1);
+  }
+  *entry = Utf8Entry{*bucket, bytes, 0, length, hash, 0, 0};
   *bucket = entry;
   if (++p.utf8Entries > 2 * p.utf8Buckets)
     growArenaBuckets(&global.genArena, &p.utf8Table, &p.utf8Buckets, FIRST_BUCKETS, &Utf8Entry::next, utf8Hash);
   return entry;
+}
+
+// A kept entry with a copy of the bytes, in the main arena.
+static Utf8Entry* newKeptUtf8(const void* bytes, int32_t length, uint32_t hash, int32_t parameters) {
+  auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
+  std::memcpy(kept + 1, bytes, length);
+  *kept = Utf8Entry{nullptr, reinterpret_cast<const uint8_t*>(kept + 1), 0, length, hash, 0, parameters};
+  return kept;
 }
 
 static Utf8Entry* findUtf8Bytes(const uint8_t* bytes, int32_t length) {
@@ -99,11 +108,8 @@ ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second) {
     }
     return e;
   }
-  auto* entry = arenaNew<ConstantEntry>(&global.genArena);
-  entry->tag = tag;
-  entry->first = first;
-  entry->second = second;
-  entry->next = *bucket;
+  auto* entry = static_cast<ConstantEntry*>(arenaAllocUncleared(&global.genArena, sizeof(ConstantEntry)));
+  *entry = ConstantEntry{*bucket, 0, tag, first, second};
   *bucket = entry;
   if (++p.constantEntries > 2 * p.constantBuckets)
     growArenaBuckets(&global.genArena, &p.constantTable, &p.constantBuckets, FIRST_BUCKETS, &ConstantEntry::next,
@@ -213,13 +219,10 @@ uint16_t addUtf8Chars(const void* characters, int32_t length, int32_t width) {
   return utf8Index(findUtf8(characters, length, width));
 }
 
-const Utf8Entry* keepUtf8(uint16_t index) {
+const Utf8Entry* keepUtf8(uint16_t index, int32_t parameters) {
   const Utf8Entry* entry = poolSlot(index).utf8;
   if (entry == nullptr) return nullptr;
-  auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + entry->length));
-  *kept = Utf8Entry{nullptr, 0, entry->length, entry->hash, 0};
-  std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), utf8EntryBytes(entry), entry->length);
-  return kept;
+  return newKeptUtf8(entry->bytes, entry->length, entry->hash, parameters);
 }
 
 uint16_t addKeptUtf8(const Utf8Entry* kept) {
@@ -227,7 +230,7 @@ uint16_t addKeptUtf8(const Utf8Entry* kept) {
   auto* note = const_cast<Utf8Entry*>(kept);
   const ConstantPool& p = pool();
   if (note->pool == p.number) return static_cast<uint16_t>(note->index);
-  uint16_t index = utf8Index(findUtf8Hashed(utf8EntryBytes(kept), kept->length, kept->hash));
+  uint16_t index = utf8Index(findUtf8Hashed(kept->bytes, kept->length, kept->hash, true));
   note->pool = p.number;
   note->index = index;
   return index;
@@ -276,10 +279,8 @@ static const Utf8Entry* keptUtf8(const void* key, Convert convert) {
   uint32_t at = keptSlot(table, key);
   if (table->keys[at] != nullptr) return table->entries[at];
   int32_t length = convert();
-  auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
   auto hash = static_cast<uint32_t>(hashBytes(global.scratchBuffer, static_cast<size_t>(length)));
-  *kept = Utf8Entry{nullptr, 0, length, hash, 0};
-  std::memcpy(const_cast<uint8_t*>(utf8EntryBytes(kept)), global.scratchBuffer, length);
+  Utf8Entry* kept = newKeptUtf8(global.scratchBuffer, length, hash, 0);
   table->keys[at] = key;
   table->entries[at] = kept;
   if (2 * ++table->count > table->mask + 1) growKeptNames(table);
@@ -300,6 +301,12 @@ uint16_t addLastingUtf8(const char* text) {
   return addKeptUtf8(keptUtf8(text, [text] {
     return toModifiedUtf8(text, static_cast<int32_t>(std::strlen(text)), 1, 0);
   }));
+}
+
+// Puts a made entry's tag and operands (`count` bytes in all, at most nine) and numbers it.
+static inline void putConstant(ConstantEntry* entry, const uint8_t (&bytes)[9], int32_t count) {
+  putFew(bytes, count, &pool().buffer);
+  entry->index = numberEntry(count == 9 ? 2 : 1, entry, nullptr);
 }
 
 void appendConstant(ConstantEntry* entry) {
@@ -334,13 +341,24 @@ void appendConstant(ConstantEntry* entry) {
       count = 5;
       break;
   }
-  putFew(bytes, count, &pool().buffer);
-  entry->index = numberEntry(count == 9 ? 2 : 1, entry, nullptr);
+  putConstant(entry, bytes, count);
 }
 
 static uint16_t constantIndex(uint8_t tag, uint32_t first, uint32_t second) {
   ConstantEntry* entry = findOrAddConstant(tag, first, second);
   if (entry->index == 0) appendConstant(entry);
+  return static_cast<uint16_t>(entry->index);
+}
+
+// The same for the entries of two indexes (the references and NameAndType), the commonest.
+static uint16_t indexPairConstant(uint8_t tag, uint16_t first, uint16_t second) {
+  ConstantEntry* entry = findOrAddConstant(tag, first, second);
+  if (entry->index == 0) {
+    uint8_t bytes[9] = {tag};
+    storeU2(first, bytes + 1);
+    storeU2(second, bytes + 3);
+    putConstant(entry, bytes, 5);
+  }
   return static_cast<uint16_t>(entry->index);
 }
 
@@ -422,7 +440,7 @@ uint16_t addArrayClass(const Type* type) {
 }
 
 uint16_t addNameAndTypeIndexes(uint16_t nameIndex, uint16_t descriptorIndex) {
-  return constantIndex(CONSTANT_NAME_AND_TYPE, nameIndex, descriptorIndex);
+  return indexPairConstant(CONSTANT_NAME_AND_TYPE, nameIndex, descriptorIndex);
 }
 
 uint16_t addNameAndType(const Member* member, bool field) {
@@ -432,7 +450,7 @@ uint16_t addNameAndType(const Member* member, bool field) {
 }
 
 uint16_t addMemberRefIndexes(uint8_t tag, uint16_t classIndex, uint16_t nameAndTypeIndex) {
-  return constantIndex(tag, classIndex, nameAndTypeIndex);
+  return indexPairConstant(tag, classIndex, nameAndTypeIndex);
 }
 
 // A member's reference is made once per class generated when its descriptor can no longer

@@ -36,16 +36,17 @@ struct ConstantEntry {
 // entry exactly when those bytes are the same. A kept entry (keepUtf8, a name's) belongs to no
 // pool: `index` is its index in the pool numbered `pool`, the last one it was added to.
 struct Utf8Entry {
-  Utf8Entry* next;  // in its bucket
-  int32_t index;    // 0 until appended
-  int32_t length;   // bytes
+  Utf8Entry* next;       // in its bucket
+  const uint8_t* bytes;  // `length` of them: behind the entry, or a kept entry's, which last
+  int32_t index;         // 0 until appended
+  int32_t length;
   uint32_t hash;
   uint32_t pool;
-  // `length` bytes follow.
+  int32_t parameters;  // a kept method descriptor: how many parameters it was made from
 };
 
 inline const uint8_t* utf8EntryBytes(const Utf8Entry* entry) {
-  return reinterpret_cast<const uint8_t*>(entry + 1);
+  return entry->bytes;
 }
 
 // What a reference from generated code came to in the pool of the class being generated, keyed by
@@ -124,8 +125,9 @@ ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second);
 Utf8Entry* findUtf8(const void* characters, int32_t length, int32_t width);
 // A copy, in the main arena, of the Utf8 entry at `index` (null when the index holds none), which
 // addKeptUtf8 adds to the pool of any later class as the characters it was made from would be;
-// adding it again to the same pool costs a comparison.
-const Utf8Entry* keepUtf8(uint16_t index);
+// adding it again to the same pool costs a comparison. `parameters` is noted in it (a method
+// descriptor's).
+const Utf8Entry* keepUtf8(uint16_t index, int32_t parameters = 0);
 uint16_t addKeptUtf8(const Utf8Entry* kept);
 // Appends a made entry's bytes to the pool buffer and gives it the next index (two slots for Long
 // and Double).

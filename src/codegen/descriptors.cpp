@@ -138,16 +138,32 @@ static bool isLastingDescriptorType(const Type* type) {
   return hasLastingName(type->classRef->resolved);
 }
 
-// A method's descriptor is kept, and later classes that call it take it as it was made: the
-// parameters of a constructor of a class from source may still grow (captured values), and a
-// method of a local class goes with its class.
+static int32_t countParameters(const Member* method) {
+  int32_t count = 0;
+  for (const Parameter* p = method->parameters; p != nullptr; p = p->next) count++;
+  return count;
+}
+
+// A method's descriptor is kept, and later classes that call it take it as it was made; a method
+// of a local class goes with its class. A constructor of a class from source may still take
+// parameters for captured values, which are only ever added: its kept descriptor stands while it
+// has the parameters it was made from.
 static bool isLastingDescriptor(const Member* method) {
   const ClassDef* owner = method->owner;
-  if (owner == nullptr || (method->kind == MK_CONSTRUCTOR && owner->sourceFile != nullptr)) return false;
-  if (!hasLastingName(owner)) return false;
+  if (owner == nullptr || !hasLastingName(owner)) return false;
   for (const Parameter* p = method->parameters; p != nullptr; p = p->next)
     if (!isLastingDescriptorType(p->type)) return false;
   return method->kind == MK_CONSTRUCTOR || isLastingDescriptorType(method->type);
+}
+
+static bool mayGainParameters(const Member* method) {
+  return method->kind == MK_CONSTRUCTOR && method->owner->sourceFile != nullptr;
+}
+
+static const Utf8Entry* standingDescriptor(const Member* method) {
+  const Utf8Entry* kept = method->keptDescriptor;
+  if (kept == nullptr || !mayGainParameters(method) || kept->parameters == countParameters(method)) return kept;
+  return nullptr;
 }
 
 static void noteMethodDependencies(const Member* method) {
@@ -157,8 +173,8 @@ static void noteMethodDependencies(const Member* method) {
 }
 
 uint16_t methodDescriptor(const Member* method) {
-  if (method->keptDescriptor != nullptr) {
-    uint16_t index = addKeptUtf8(method->keptDescriptor);
+  if (const Utf8Entry* kept = standingDescriptor(method)) {
+    uint16_t index = addKeptUtf8(kept);
     noteMethodDependencies(method);
     return index;
   }
@@ -173,7 +189,8 @@ uint16_t methodDescriptor(const Member* method) {
   else
     appendNameChar('V');
   uint16_t index = storeNameBuffer();
-  if (isLastingDescriptor(method)) const_cast<Member*>(method)->keptDescriptor = keepUtf8(index);
+  if (isLastingDescriptor(method))
+    const_cast<Member*>(method)->keptDescriptor = keepUtf8(index, countParameters(method));
   noteMethodDependencies(method);
   return index;
 }

@@ -55,6 +55,7 @@ void initMethodCode(Scope* scope) {
 
 void flushCode() {
   MethodCode& c = code();
+  c.splitAt = 0;
   if (c.currentPiece->kind != PIECE_OPEN) {
     // After a switch pad or offset: the bytes staged since then follow it.
     if (c.staged == 0) {
@@ -82,8 +83,14 @@ void emitInt(uint32_t value) {
 }
 
 void placeLabel(StmtNode* label) {
-  flushCode();
-  label->codePiece = code().currentPiece;
+  MethodCode& c = code();
+  if (c.currentPiece->kind != PIECE_OPEN) flushCode();
+  label->codePiece = c.currentPiece;
+  label->codeOffset = static_cast<uint16_t>(c.staged);
+  if (c.staged != c.splitAt) {
+    c.labelsBetween++;
+    c.splitAt = c.staged;
+  }
 }
 
 static int32_t longSize(int32_t kind) {
@@ -176,7 +183,7 @@ void addLineNumber(int32_t line) {
   currentSpot(&piece, &offset);
   LineNumberEntry* last = c.lastLine;
   if (last != nullptr && last->line == line) return;
-  if (last != nullptr && last->piece == piece && last->offset == offset) {
+  if (last != nullptr && last->piece == piece && last->offset == offset && last->labelsBetween == c.labelsBetween) {
     if (line > last->line) last->line = line;
     return;
   }
@@ -184,6 +191,7 @@ void addLineNumber(int32_t line) {
   entry->piece = piece;
   entry->offset = offset;
   entry->line = line;
+  entry->labelsBetween = c.labelsBetween;
   appendAtTail(&c.firstLine, &c.lastLine, entry);
   c.lineCount++;
 }
@@ -215,7 +223,7 @@ void addExceptionRegion(StmtNode* start, StmtNode* end, StmtNode* handler, Class
 }
 
 int32_t labelOffset(const StmtNode* label) {
-  if (label != nullptr && label->codePiece != nullptr) return label->codePiece->codeOffset;
+  if (label != nullptr && label->codePiece != nullptr) return label->codePiece->codeOffset + label->codeOffset;
   MethodCode& c = code();
   if (!c.unplacedLabel) {
     c.unplacedLabel = 1;

@@ -8,8 +8,9 @@
 //
 // Use, per method: initMethodCode; any number of emit, label, line, local and region calls;
 // resolveJumps once; then the writer reads the results. Labels are StmtNodes of kind ST_LABEL:
-// placeLabel records the piece at which a label stands (StmtNode::codePiece), and each jump to
-// it sets StmtNode::targeted. Positions are taken where the next byte will go.
+// placeLabel records the piece and the offset in it at which a label stands (StmtNode::codePiece,
+// codeOffset), and each jump to it sets StmtNode::targeted. Positions are taken where the next
+// byte will go.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,7 @@ struct LineNumberEntry {
   CodePiece* piece;
   int32_t offset;  // within the piece
   int32_t line;
+  int32_t labelsBetween;  // MethodCode::labelsBetween when the entry was made
 };
 
 struct LocalVariableEntry {
@@ -105,6 +107,11 @@ struct MethodCode {
   LineNumberEntry* firstLine;
   LineNumberEntry* lastLine;
   int32_t lineCount;
+  // Labels placed so far with bytes staged since the piece began or the last such label; `splitAt`
+  // is the staged count at that label. A label never breaks the staged bytes, yet a line entry on
+  // either side of one stays an entry of its own, though both stand at one offset.
+  int32_t labelsBetween;
+  int32_t splitAt;
   LocalVariableEntry* firstLocal;
   LocalVariableEntry* lastLocal;
   ExceptionRegion* firstRegion;
@@ -157,8 +164,8 @@ CodePiece* emitSwitchPad();
 void emitSwitchOffset(CodePiece* padPiece, StmtNode* label);
 
 // Line numbers: kept only when the method's body comes from source and line numbers are on
-// (not -g:nodebug). The same line twice in a row gives one entry; two lines at one position keep
-// the larger.
+// (not -g:nodebug). The same line twice in a row gives one entry; two lines at one position with
+// no label placed between them after code keep the larger.
 void addLineNumber(int32_t line);
 // Local variables (null for `this`): an entry opens here; a variable with an entry is linked to it
 // (Member::localEntry), and endLocalVariable closes that entry here.

@@ -68,7 +68,7 @@ constexpr uint32_t STMT_LANGUAGE_REACHABLE = 0x80000000;
 //   ST_RETURN: expression (converted to the result type), variable (the saved result of the
 //     innermost try left, if any); ST_RETURN_FINISH: variable (the same)
 //   ST_LABEL: loopLink (the continue label, or the body's last statement for while (true));
-//     codePiece and targeted are filled by code generation
+//     codePiece, codeOffset and targeted are filled by code generation
 //   ST_GOTO: target (a label), loopTarget (the target carries a loop link)
 //   ST_IF_TRUE: expression (a boolean condition), target, loopTarget
 //   ST_SWITCH: expression (the test), target (the default label), cases (ascending by value)
@@ -99,8 +99,9 @@ struct StmtNode {
   Member* catchAllVariable;
   StmtNode* loopLink;
   uint8_t loopTarget;
-  CodePiece* codePiece;  // a label's code position
+  CodePiece* codePiece;  // a label's code position: the piece and the offset within it
   uint8_t targeted;      // a label some jump names
+  uint16_t codeOffset;
 };
 
 // Marked reachable by flow analysis.

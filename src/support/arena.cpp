@@ -148,6 +148,7 @@ void newArenaBlock(Arena* arena) {
   if (block == nullptr) outOfMemory();
   arena->taken += ARENA_BLOCK_SIZE;
   arena->block = block;
+  arena->next = block + ARENA_HEADER_SIZE;
   arena->free = ARENA_BLOCK_SIZE - ARENA_HEADER_SIZE;
 }
 
@@ -171,7 +172,8 @@ void* arenaAllocFromNewBlock(Arena* arena, size_t n) {
     linkBlock(previous, arena->retired);
     arena->retired = previous;
   }
-  void* piece = arena->block + (ARENA_BLOCK_SIZE - arena->free);
+  char* piece = arena->next;
+  arena->next = piece + rounded;
   arena->free -= rounded;
   return piece;
 }
@@ -193,10 +195,12 @@ void resetArena(Arena* arena) {
   if (arena->block == nullptr) {
     // Never initialised, or already released: nothing is held.
     arena->taken = 0;
+    arena->next = nullptr;
     arena->free = 0;
     return;
   }
   arena->taken = ARENA_BLOCK_SIZE;
+  arena->next = arena->block + ARENA_HEADER_SIZE;
   arena->free = ARENA_BLOCK_SIZE - ARENA_HEADER_SIZE;
 }
 
@@ -204,6 +208,7 @@ void releaseArena(Arena* arena) {
   resetArena(arena);
   if (arena->block != nullptr) giveBackBlock(arena->block);
   arena->block = nullptr;
+  arena->next = nullptr;
   arena->taken = 0;
   arena->free = 0;
 }

@@ -13,7 +13,8 @@ struct Arena {
   void* retired;   // most recently retired block; each block's first word links the one before
   void* retiredLarge;  // the blocks of single large requests, linked alike
   char* block;     // current block
-  int32_t free;    // bytes still free at the end of the current block
+  char* next;      // where the current block's free bytes begin
+  int32_t free;    // bytes still free at the end of the current block; 0 while there is none
   int32_t taken;   // bytes of all blocks held, headers included
   int32_t peak;    // largest `taken` seen at a reset
 };
@@ -32,10 +33,14 @@ void* arenaAllocFromNewBlock(Arena* arena, size_t n);
 // n bytes, rounded up to eight, whose contents are left as they are: for a buffer that is written
 // before it is read.
 inline void* arenaAllocUncleared(Arena* arena, size_t n) {
-  // The room left is a multiple of eight, so a request that fits still fits rounded.
-  if (n <= static_cast<size_t>(arena->free) && arena->block != nullptr) {
-    char* piece = arena->block + (ARENA_BLOCK_SIZE - arena->free);
-    arena->free -= static_cast<int32_t>((n + 7) & ~size_t{7});
+  // The room left is a multiple of eight, so a request that fits still fits rounded. An arena
+  // without a block has no room, and a request of nothing is served by the slow path, which
+  // makes the first block.
+  if (n - 1 < static_cast<size_t>(arena->free)) {
+    char* piece = arena->next;
+    size_t rounded = (n + 7) & ~size_t{7};
+    arena->next = piece + rounded;
+    arena->free -= static_cast<int32_t>(rounded);
     return piece;
   }
   return arenaAllocFromNewBlock(arena, n);
