@@ -578,7 +578,7 @@ int32_t scanTokenSlow();
 
 // As takeInPlace and then finish for a token the fast scan took: no literal before its end was
 // cut short, and no doc comment stands before it (the full scan takes those, and the token after).
-inline int32_t finishInPlace(int32_t start, int32_t end, int32_t kind) {
+[[gnu::always_inline]] inline int32_t finishInPlace(int32_t start, int32_t end, int32_t kind) {
   ScannerState& s = theScanner;
   Token& t = token();
   int32_t line = s.line;
@@ -758,20 +758,6 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
   return p;
 }
 
-// Between most tokens stands one blank or nothing, taken here; longer runs, line breaks and
-// comments take the loop above.
-inline int32_t skipSpaceInPlace(const char* text, int32_t length, int32_t p) {
-  int32_t start = p;
-  if (p < length && text[p] == ' ') p++;
-  if (p < length && (byteClasses.classes[static_cast<unsigned char>(text[p])] & BYTE_GAP) != 0)
-    return skipGapInPlace(text, length, p);
-  if (p != start) {
-    theScanner.position = p;
-    theInput.lastCharBytes = 1;
-  }
-  return p;
-}
-
 }  // namespace
 
 namespace {
@@ -779,7 +765,7 @@ namespace {
 // An operator's token from its bytes at `p`, the first of them one of = ! + - * % ^ & | < > /;
 // the length taken goes to *length. 0 when the scan must read on as characters: a byte it looks
 // at may be an escape or a multibyte character, or "/" begins a comment.
-int32_t operatorInPlace(const char* text, int32_t p, int32_t length, int32_t* taken) {
+[[gnu::always_inline]] inline int32_t operatorInPlace(const char* text, int32_t p, int32_t length, int32_t* taken) {
   // The byte at `at` as the character reader would give it, 0 at the end; -1 when it may be more.
   auto byteAt = [&](int32_t at) -> int32_t {
     if (at >= length) return 0;
@@ -851,7 +837,7 @@ namespace {
 // bytes are plain. A decimal int of up to nine digits, which no overflow check can refuse, or a
 // lone 0, ended by a byte that neither continues a number nor may be an escape, is the common one;
 // any other is converted as the full scan converts it, a conversion's report at the token.
-int32_t numberToken(const char* text, int32_t p, int32_t length) {
+[[gnu::noinline]] int32_t numberToken(const char* text, int32_t p, int32_t length) {
   ScannerState& s = theScanner;
   Token& t = token();
   auto b = static_cast<unsigned char>(text[p]);
@@ -878,33 +864,67 @@ int32_t numberToken(const char* text, int32_t p, int32_t length) {
 
 }  // namespace
 
+namespace {
+
+// The cold ends of the fast scan below, each the whole rest of a token's scan, so that the fast
+// scan returns from no call and keeps its place in scratch registers, saving none.
+[[gnu::noinline]] int32_t nameTokenInPlace(int32_t start, int32_t end) {
+  return finishInPlace(start, end, theScanner.collectNames ? internInPlace(start, end) : T_IDENTIFIER);
+}
+
+[[gnu::noinline]] int32_t stringTokenInPlace(const char* text, int32_t start, int32_t end) {
+  if (theScanner.collectNames) {
+    resetNameBuffer();
+    appendNameAscii(text + start + 1, end - 1 - (start + 1));
+  }
+  return finishInPlace(start, end, T_STRING);
+}
+
+// A name from `p` whose sixteen bytes are `bytes`: taken from the cache in place when it is there
+// and shorter than sixteen bytes, else by nameTokenInPlace or the full scan.
+[[gnu::always_inline]] inline int32_t nameTokenAt(const char* text, int32_t p, int32_t length, __m128i bytes) {
+  int32_t run = __builtin_ctz(~nameByteBits(bytes));
+  int32_t end = p + run;
+  if (run == 16) {
+    end = byteRunEnd(end, BYTE_NAME);
+    if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
+      return scanTokenSlow();
+    return nameTokenInPlace(p, end);
+  }
+  if ((byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0) return scanTokenSlow();
+  // A scan that collects no names makes no keywords either.
+  if (!theScanner.collectNames) return finishInPlace(p, end, T_IDENTIFIER);
+  Identifier* id = cachedLoadedAsciiName(run, bytes);
+  if (id == nullptr || global.noI18n) return nameTokenInPlace(p, end);
+  token().identifier = id;
+  return finishInPlace(p, end, id->kind);
+}
+
+}  // namespace
+
+namespace {
+
 // The common tokens first, with nothing pending and the bytes plain: a name that ends at a byte no
 // name goes on with, a short decimal int, a point before no digit, the one-byte separators and the
-// operators. Everything else, and every case with a backslash, a byte of a multibyte character or
-// the end of the text after it, takes the full scan. The scanner's place is kept in locals here and
-// stored once: the stores of a token would otherwise make every access read it again.
-int32_t scanToken() {
+// operators, from `p`, where white space and comments have been skipped. Everything else, and
+// every case with a backslash, a byte of a multibyte character or the end of the text after it,
+// takes the full scan. The scanner's place is kept in locals here and stored once: the stores of a
+// token would otherwise make every access read it again.
+[[gnu::always_inline]] inline int32_t tokenAt(int32_t p) {
   ScannerState& s = theScanner;
-  Token& t = token();
-  if (s.pushedBack) {
-    s.pushedBack = 0;
-    return t.kind;
-  }
-  if (theInput.pendingCount != 0) return scanTokenSlow();
   const char* text = s.text;
   const int32_t length = s.length;
-  int32_t p = skipSpaceInPlace(text, length, s.position);
   if (p >= length) return scanTokenSlow();
   auto b = static_cast<unsigned char>(text[p]);
   int32_t end = p + 1;
   int32_t kind;
   switch (startActions[b]) {
     case START_NAME:
+      if (p + 16 <= length) return nameTokenAt(text, p, length, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p)));
       end = byteRunEnd(p + 1, BYTE_NAME);
       if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
         return scanTokenSlow();
-      // A scan that collects no names makes no keywords either.
-      return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
+      return nameTokenInPlace(p, end);
     case START_POINT:
       if (end < length && plainNonDigit(static_cast<unsigned char>(text[end]))) {
         kind = T_DOT;
@@ -933,15 +953,33 @@ int32_t scanToken() {
       // line break takes the full scan, as -noi18n's check of every string does.
       end = byteRunEnd(p + 1, BYTE_STRING);
       if (end >= length || text[end] != '"' || global.noI18n) return scanTokenSlow();
-      if (s.collectNames) {
-        resetNameBuffer();
-        appendNameAscii(text + p + 1, end - (p + 1));
-      }
-      return finishInPlace(p, end + 1, T_STRING);
+      return stringTokenInPlace(text, p, end + 1);
     default:
       return scanTokenSlow();
   }
   return finishInPlace(p, end, kind);
+}
+
+[[gnu::noinline]] int32_t tokenAfterGap(int32_t p) {
+  return tokenAt(skipGapInPlace(theScanner.text, theScanner.length, p));
+}
+
+}  // namespace
+
+// Between most tokens stands one blank or nothing, taken here; longer runs, line breaks and
+// comments take skipGapInPlace on a path of their own.
+int32_t scanToken() {
+  ScannerState& s = theScanner;
+  if (s.pushedBack) {
+    s.pushedBack = 0;
+    return token().kind;
+  }
+  if (theInput.pendingCount != 0) return scanTokenSlow();
+  int32_t p = s.position;
+  if (p < s.length && s.text[p] == ' ') p++;
+  if (p < s.length && (byteClasses.classes[static_cast<unsigned char>(s.text[p])] & BYTE_GAP) != 0)
+    return tokenAfterGap(p);
+  return tokenAt(p);
 }
 
 namespace {

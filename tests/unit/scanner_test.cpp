@@ -12,6 +12,7 @@
 #include "support/message_file.h"
 #include "syntax/compilation_unit.h"
 #include "syntax/scanner.h"
+#include "syntax/scanner_input.h"
 #include "test_support.h"
 
 namespace {
@@ -185,6 +186,19 @@ TEST_F(ScannerTest, LiteralValues) {
 // Names, short decimals, points and separators are taken straight from the text when their bytes
 // are plain; where an escape, a multibyte character or the end may continue or follow them, the
 // full scan decides, and both give the same tokens, values and positions.
+TEST_F(ScannerTest, NameBytesFoundSixteenAtATimeAsTheByteTableHasThem) {
+  for (int32_t b = 0; b < 256; b++) {
+    for (int32_t lane : {0, 9, 15}) {
+      char bytes[16];
+      std::memset(bytes, 'q', sizeof bytes);
+      bytes[lane] = static_cast<char>(b);
+      uint32_t expected = 0xFFFF;
+      if ((byteClasses.classes[b] & BYTE_NAME) == 0) expected &= ~(1u << lane);
+      EXPECT_EQ(nameByteBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))), expected) << b << " " << lane;
+    }
+  }
+}
+
 TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
   struct Case {
     const char* text;
@@ -217,6 +231,14 @@ TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
       {"s=\"a'b{\"+\"\";\"\\t\"\"\xc3\xa9\")", {"s@0:0", "=@0:1", "<string>@0:2", "+@0:8", "<string>@0:9", ";@0:11",
                                                "<string>@0:12", "<string>@0:16", ")@0:20"}},
       {"0;0)0x1 00 0L 0.5", {"0@0:0", ";@0:1", "0@0:2", ")@0:3", "1@0:4", "0@0:8", "0L@0:11", "<floating>@0:14"}},
+      // Names of 15, 16 and 17 bytes, and names whose sixteen bytes hold an escape or a byte past
+      // ASCII after their end or within them.
+      {"abcdefghijklmno+abcdefghijklmnop+abcdefghijklmnopq;", {"abcdefghijklmno@0:0", "+@0:15", "abcdefghijklmnop@0:16",
+                                                               "+@0:32", "abcdefghijklmnopq@0:33", ";@0:50"}},
+      {"while_$9 x\\u0041 for(;;) \xc3\xa9z", {"while_$9@0:0", "xA@0:9", "for@0:17", "(@0:20", ";@0:21", ";@0:22",
+                                                 ")@0:23", "\xc3\xa9z@0:25"}},
+      {"Zz09_$aZ\\u0062 while", {"Zz09_$aZb@0:0", "while@0:15"}},
+      {"while\\u0062 while", {"whileb@0:0", "while@0:12"}},
   };
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   int32_t savedCharBytes = global.maxCharBytes;
