@@ -71,7 +71,7 @@ inline uint32_t nameByteBits(__m128i bytes) {
 // The end of the run of bytes of the class from the position: never past the text's length.
 // Blanks (indentation), comment text and the text of strings come in long runs, which are looked
 // at sixteen bytes at a time.
-inline int32_t byteRunEnd(int32_t position, uint8_t byteClass) {
+[[gnu::always_inline]] inline int32_t byteRunEnd(int32_t position, uint8_t byteClass) {
   const auto* text = reinterpret_cast<const unsigned char*>(theScanner.text);
   int32_t length = theScanner.length;
   if (byteClass == BYTE_NAME) {
