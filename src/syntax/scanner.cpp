@@ -1221,6 +1221,8 @@ bool skipGroupsInPlace(CloserStack* closers) {
   };
   while (p < length) {
     auto b = static_cast<unsigned char>(text[p]);
+    // One blank between tokens, the most common gap, without a jump.
+    if (b == ' ' && p + 1 < length) b = static_cast<unsigned char>(text[++p]);
     switch (skipActions[b]) {
       case SKIP_BLANK:
         // A longer run (indentation) at a time.
@@ -1232,7 +1234,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
         lineStart = p;
         break;
       case SKIP_NAME: {
-        int32_t end = byteRunEnd(p + 1, BYTE_NAME);
+        int32_t end = nameRunEnd(text, p + 1, length);
         if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
           return stop(p);
         p = end;
