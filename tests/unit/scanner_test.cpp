@@ -403,7 +403,7 @@ TEST_F(ScannerTest, BodiesSkippedInPlaceEndAsTheTokenScanEnds) {
       {"// \\u000a } tail", T_RBRACE},
       {"/* \\u002a/ } */ } tail", T_RBRACE},
       // Names of sixteen bytes and more, single and double blanks and tabs, a name at the very end.
-      {"aVeryLongName_$0123456789 = sixteen_bytes_ab  +\t b ; x\u0041 ; } tail", T_RBRACE},
+      {"aVeryLongName_$0123456789 = sixteen_bytes_ab  +\t b ; x\\u0041 ; } tail", T_RBRACE},
       {" a } b", T_RBRACE},
       {"x = y ", T_RBRACE},
       {"x = yz", T_RBRACE},
