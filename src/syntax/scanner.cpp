@@ -833,6 +833,33 @@ namespace {
 
 namespace {
 
+// The end of an octal int of up to ten digits or a hexadecimal one of up to seven at `p` (its
+// "0"), whose value no range check can refuse, ended by a byte that neither continues a number
+// nor may be an escape; its value goes to *value. 0 for any other number.
+int32_t octalOrHexInt(const char* text, int32_t p, int32_t length, int64_t* value) {
+  int32_t q = p + 1;
+  int32_t radix = 8;
+  int32_t longest = 10;
+  if (q < length && (text[q] | 0x20) == 'x') {
+    radix = 16;
+    longest = 7;
+    q++;
+  }
+  int32_t first = q;
+  int64_t sum = 0;
+  for (; q < length && q - first <= longest; q++) {
+    auto c = static_cast<unsigned char>(text[q]);
+    int32_t digit = isAsciiDigit(c) ? c - '0' : radix == 16 && isHexDigit(c) ? (c | 0x20) - 'a' + 10 : -1;
+    if (digit < 0 || digit >= radix) break;
+    sum = sum * radix + digit;
+  }
+  if (q == first || q - first > longest || q >= length) return 0;
+  auto next = static_cast<unsigned char>(text[q]);
+  if (continuesDecimal(next) || (radix == 16 && isHexDigit(next))) return 0;
+  *value = sum;
+  return q;
+}
+
 // A number whose first byte (a digit, or a point before one) is at `p`, taken in place where its
 // bytes are plain. A decimal int of up to nine digits, which no overflow check can refuse, or a
 // lone 0, ended by a byte that neither continues a number nor may be an escape, is the common one;
@@ -850,6 +877,14 @@ namespace {
         !(b == '0' && (text[end] | 0x20) == 'x')) {
       resetNameBuffer();
       t.integerValue = value;
+      t.literalType = T_INT;
+      return finishInPlace(p, end, T_INTEGER);
+    }
+  }
+  if (b == '0') {
+    end = octalOrHexInt(text, p, length, &t.integerValue);
+    if (end > 0) {
+      resetNameBuffer();
       t.literalType = T_INT;
       return finishInPlace(p, end, T_INTEGER);
     }

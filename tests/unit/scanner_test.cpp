@@ -239,6 +239,10 @@ TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
                                                  ")@0:23", "\xc3\xa9z@0:25"}},
       {"Zz09_$aZ\\u0062 while", {"Zz09_$aZb@0:0", "while@0:15"}},
       {"while\\u0062 while", {"whileb@0:0", "while@0:12"}},
+      // Octal ints of up to ten digits and hexadecimal ones of up to seven are taken in place.
+      {"0x7f 0777 0x1234567 0x12345678 07777777777 017777777777 0x1fL 07L 00x1 0XaBc)",
+       {"127@0:0", "511@0:5", "19088743@0:10", "305419896@0:20", "1073741823@0:31", "2147483647@0:43", "31L@0:56",
+        "7L@0:62", "0@0:66", "x1@0:68", "2748@0:71", ")@0:76"}},
   };
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   int32_t savedCharBytes = global.maxCharBytes;
