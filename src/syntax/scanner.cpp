@@ -537,6 +537,7 @@ enum StartAction : uint8_t {
   START_SINGLE,    // a token of one byte that begins no longer one
   START_OPERATOR,  // = ! + - * % ^ & | < > /
   START_QUOTE,     // a string literal
+  START_APOSTROPHE,  // a character literal
 };
 
 constexpr std::array<uint8_t, 256> makeStartActions() {
@@ -548,6 +549,7 @@ constexpr std::array<uint8_t, 256> makeStartActions() {
     else if (c == '.') action = START_POINT;
     else if (singleByteTokens[c] != 0) action = START_SINGLE;
     else if (c == '"') action = START_QUOTE;
+    else if (c == '\'') action = START_APOSTROPHE;
     for (char op : {'=', '!', '+', '-', '*', '%', '^', '&', '|', '<', '>', '/'})
       if (c == op) action = START_OPERATOR;
     actions[c] = action;
@@ -915,6 +917,70 @@ namespace {
   return finishInPlace(start, end, T_STRING);
 }
 
+// The character a plain escape stands for (its letter or character after the backslash), or -1:
+// a Unicode or octal escape, or no escape, is the literal scan's.
+int32_t plainEscapeValue(unsigned char c) {
+  switch (c) {
+    case 'b': return 8;
+    case 't': return 9;
+    case 'n': return 10;
+    case 'f': return 12;
+    case 'r': return 13;
+    case '"': return 34;
+    case '\'': return 39;
+    case '\\': return 92;
+    default: return -1;
+  }
+}
+
+// A string literal from `start` whose characters stand for themselves up to the backslash at
+// `end`, taken in place where every escape in it is a plain one and it ends on its line.
+[[gnu::noinline]] int32_t escapedStringInPlace(const char* text, int32_t start, int32_t end) {
+  bool collect = theScanner.collectNames != 0;
+  int32_t length = theScanner.length;
+  if (collect) {
+    resetNameBuffer();
+    appendNameAscii(text + start + 1, end - (start + 1));
+  }
+  for (;;) {
+    int32_t value = end + 1 < length ? plainEscapeValue(static_cast<unsigned char>(text[end + 1])) : -1;
+    if (value < 0) return scanTokenSlow();
+    int32_t next = byteRunEnd(end + 2, BYTE_STRING);
+    if (collect) {
+      appendNameChar(static_cast<uint16_t>(value));
+      appendNameAscii(text + end + 2, next - (end + 2));
+    }
+    end = next;
+    if (end >= length || (text[end] != '"' && text[end] != '\\')) return scanTokenSlow();
+    if (text[end] == '"') return finishInPlace(start, end + 1, T_STRING);
+  }
+}
+
+// A character literal from `start` of one character that stands for itself or a plain escape,
+// taken in place; any other is the literal scan's.
+[[gnu::noinline]] int32_t charTokenInPlace(const char* text, int32_t start, int32_t length) {
+  int32_t value = -1;
+  int32_t end = start + 3;
+  if (end < length) {
+    auto c = static_cast<unsigned char>(text[start + 1]);
+    if (c == '\\') {
+      value = plainEscapeValue(static_cast<unsigned char>(text[start + 2]));
+      end++;
+    } else if (c != '\'' && ((byteClasses.classes[c] & BYTE_STRING) != 0 || c == '"')) {
+      value = c;
+    }
+  }
+  if (value < 0 || end > length || text[end - 1] != '\'' || global.noI18n) return scanTokenSlow();
+  Token& t = token();
+  t.integerValue = value;
+  t.literalType = T_CHAR;
+  if (theScanner.collectNames) {
+    resetNameBuffer();
+    appendNameChar(static_cast<uint16_t>(value));
+  }
+  return finishInPlace(start, end, T_INTEGER);
+}
+
 // A name from `p` whose sixteen bytes are `bytes`: taken from the cache in place when it is there
 // and shorter than sixteen bytes, else by nameTokenInPlace or the full scan.
 [[gnu::always_inline]] inline int32_t nameTokenAt(const char* text, int32_t p, int32_t length, __m128i bytes) {
@@ -987,8 +1053,12 @@ namespace {
       // A string of characters that stand for themselves; an escape, a character past ASCII or a
       // line break takes the full scan, as -noi18n's check of every string does.
       end = byteRunEnd(p + 1, BYTE_STRING);
-      if (end >= length || text[end] != '"' || global.noI18n) return scanTokenSlow();
-      return stringTokenInPlace(text, p, end + 1);
+      if (end >= length || global.noI18n) return scanTokenSlow();
+      if (text[end] == '"') return stringTokenInPlace(text, p, end + 1);
+      if (text[end] == '\\') return escapedStringInPlace(text, p, end);
+      return scanTokenSlow();
+    case START_APOSTROPHE:
+      return charTokenInPlace(text, p, length);
     default:
       return scanTokenSlow();
   }

@@ -87,6 +87,9 @@ TEST_F(ScannerTest, RunsOfBytesEndWhereTheirCharactersEnd) {
       {"// ends at an escaped line break \\u000a w", {"w"}},
       {"\"a plain run of more than sixteen\\tcharacters\" v", {"a plain run of more than sixteen\tcharacters", "v"}},
       {"\"caf\xc3\xa9 \\u0041\"", {"caf\xc3\xa9 A"}},
+      // Strings with plain escapes and character literals are taken in place; others are not.
+      {"\"a\\tb\\\\\\\"c\" \"\\\\u0041\" \"x\\u0041\" \"\\101\\n\" \"\\\\\" \"e\\'\\b\\f\\r\"",
+       {"a\tb\\\"c", "\\u0041", "xA", "A\n", "\\", "e'\b\f\r"}},
   };
   // The multibyte cases are UTF-8.
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
@@ -243,6 +246,8 @@ TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
       {"0x7f 0777 0x1234567 0x12345678 07777777777 017777777777 0x1fL 07L 00x1 0XaBc)",
        {"127@0:0", "511@0:5", "19088743@0:10", "305419896@0:20", "1073741823@0:31", "2147483647@0:43", "31L@0:56",
         "7L@0:62", "0@0:66", "x1@0:68", "2748@0:71", ")@0:76"}},
+      {"'c' '\\t' '\"' '\\\\' '\\'' '\\u0041' '\\101' '\t';", {"99@0:0", "9@0:4", "34@0:9", "92@0:13", "39@0:18", "65@0:23",
+                                                             "65@0:32", "9@0:39", ";@0:42"}},
   };
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   int32_t savedCharBytes = global.maxCharBytes;
