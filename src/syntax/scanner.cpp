@@ -1297,10 +1297,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
   if (s.pushedBack || theInput.pendingCount != 0 || s.collectNames || global.noI18n) return false;
   const char* text = s.text;
   int32_t length = s.length;
-  int32_t p = s.position;
-  int32_t line = s.line;
-  int32_t lineStart = s.lineStart;
-  int32_t parentheses = 0;
+  int32_t p = s.position, line = s.line, lineStart = s.lineStart, parentheses = 0;
   // The end of the last token taken, as the token scan would leave it.
   int32_t tokenEnd = -1;
   int32_t tokenLine = line;
