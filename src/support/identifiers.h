@@ -2,6 +2,8 @@
 // names compare by pointer. Names are assembled in one growable buffer of UTF-16 characters.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -92,6 +94,17 @@ inline constexpr NameCacheMasks nameCacheMasks = makeNameCacheMasks();
 Identifier* lookupAsciiNameForCache(const char* bytes, int32_t length, NameCacheEntry* entry, uint64_t word0,
                                     uint64_t word1);
 
+// The cache's entry for a name of 1 to 16 ASCII bytes in its two words, masked to its length.
+inline NameCacheEntry* nameCacheEntry(uint64_t word0, uint64_t word1) {
+  uint64_t hash = (word0 ^ (word1 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+  return &nameCache[hash >> (64 - NAME_CACHE_BITS)];
+}
+
+inline bool nameCacheHolds(const NameCacheEntry* entry, int32_t length, uint64_t word0, uint64_t word1) {
+  return entry->words[0] == word0 && entry->words[1] == word1 &&
+         entry->tag == (nameCacheGeneration | static_cast<uint32_t>(length)) && global.identifierBuckets != 0;
+}
+
 // As lookupAsciiName(bytes, length, 1) (a name's kind) for a name of 1 to 16 ASCII bytes of which
 // the sixteen bytes from `bytes` may all be read.
 inline Identifier* lookupShortAsciiName(const char* bytes, int32_t length) {
@@ -101,13 +114,22 @@ inline Identifier* lookupShortAsciiName(const char* bytes, int32_t length) {
   std::memcpy(&word1, bytes + 8, 8);
   word0 &= nameCacheMasks.words[length][0];
   word1 &= nameCacheMasks.words[length][1];
-  uint64_t hash = (word0 ^ (word1 * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
-  NameCacheEntry* entry = &nameCache[hash >> (64 - NAME_CACHE_BITS)];
-  if (entry->words[0] == word0 && entry->words[1] == word1 && entry->tag == (nameCacheGeneration | static_cast<uint32_t>(length)) &&
-      global.identifierBuckets != 0)
-    return entry->id;
+  NameCacheEntry* entry = nameCacheEntry(word0, word1);
+  if (nameCacheHolds(entry, length, word0, word1)) return entry->id;
   return lookupAsciiNameForCache(bytes, length, entry, word0, word1);
 }
+
+// The cache's identifier for a name of 1 to 16 ASCII bytes whose sixteen bytes from its first are
+// `loaded`; null when the cache has not got it (lookupShortAsciiName then enters it).
+inline Identifier* cachedLoadedAsciiName(int32_t length, __m128i loaded) {
+  __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nameCacheMasks.words[length]));
+  __m128i name = _mm_and_si128(loaded, mask);
+  auto word0 = static_cast<uint64_t>(_mm_cvtsi128_si64(name));
+  auto word1 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(name, name)));
+  NameCacheEntry* entry = nameCacheEntry(word0, word1);
+  return nameCacheHolds(entry, length, word0, word1) ? entry->id : nullptr;
+}
+
 // Grows the table to `buckets` buckets (a power of two) at once, unless it has as many: for a step
 // known to bring that many names.
 void reserveNames(uint32_t buckets);

@@ -537,6 +537,7 @@ enum StartAction : uint8_t {
   START_SINGLE,    // a token of one byte that begins no longer one
   START_OPERATOR,  // = ! + - * % ^ & | < > /
   START_QUOTE,     // a string literal
+  START_APOSTROPHE,  // a character literal
 };
 
 constexpr std::array<uint8_t, 256> makeStartActions() {
@@ -548,6 +549,7 @@ constexpr std::array<uint8_t, 256> makeStartActions() {
     else if (c == '.') action = START_POINT;
     else if (singleByteTokens[c] != 0) action = START_SINGLE;
     else if (c == '"') action = START_QUOTE;
+    else if (c == '\'') action = START_APOSTROPHE;
     for (char op : {'=', '!', '+', '-', '*', '%', '^', '&', '|', '<', '>', '/'})
       if (c == op) action = START_OPERATOR;
     actions[c] = action;
@@ -578,7 +580,7 @@ int32_t scanTokenSlow();
 
 // As takeInPlace and then finish for a token the fast scan took: no literal before its end was
 // cut short, and no doc comment stands before it (the full scan takes those, and the token after).
-inline int32_t finishInPlace(int32_t start, int32_t end, int32_t kind) {
+[[gnu::always_inline]] inline int32_t finishInPlace(int32_t start, int32_t end, int32_t kind) {
   ScannerState& s = theScanner;
   Token& t = token();
   int32_t line = s.line;
@@ -758,20 +760,6 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
   return p;
 }
 
-// Between most tokens stands one blank or nothing, taken here; longer runs, line breaks and
-// comments take the loop above.
-inline int32_t skipSpaceInPlace(const char* text, int32_t length, int32_t p) {
-  int32_t start = p;
-  if (p < length && text[p] == ' ') p++;
-  if (p < length && (byteClasses.classes[static_cast<unsigned char>(text[p])] & BYTE_GAP) != 0)
-    return skipGapInPlace(text, length, p);
-  if (p != start) {
-    theScanner.position = p;
-    theInput.lastCharBytes = 1;
-  }
-  return p;
-}
-
 }  // namespace
 
 namespace {
@@ -779,7 +767,7 @@ namespace {
 // An operator's token from its bytes at `p`, the first of them one of = ! + - * % ^ & | < > /;
 // the length taken goes to *length. 0 when the scan must read on as characters: a byte it looks
 // at may be an escape or a multibyte character, or "/" begins a comment.
-int32_t operatorInPlace(const char* text, int32_t p, int32_t length, int32_t* taken) {
+[[gnu::always_inline]] inline int32_t operatorInPlace(const char* text, int32_t p, int32_t length, int32_t* taken) {
   // The byte at `at` as the character reader would give it, 0 at the end; -1 when it may be more.
   auto byteAt = [&](int32_t at) -> int32_t {
     if (at >= length) return 0;
@@ -847,11 +835,38 @@ int32_t operatorInPlace(const char* text, int32_t p, int32_t length, int32_t* ta
 
 namespace {
 
+// The end of an octal int of up to ten digits or a hexadecimal one of up to seven at `p` (its
+// "0"), whose value no range check can refuse, ended by a byte that neither continues a number
+// nor may be an escape; its value goes to *value. 0 for any other number.
+int32_t octalOrHexInt(const char* text, int32_t p, int32_t length, int64_t* value) {
+  int32_t q = p + 1;
+  int32_t radix = 8;
+  int32_t longest = 10;
+  if (q < length && (text[q] | 0x20) == 'x') {
+    radix = 16;
+    longest = 7;
+    q++;
+  }
+  int32_t first = q;
+  int64_t sum = 0;
+  for (; q < length && q - first <= longest; q++) {
+    auto c = static_cast<unsigned char>(text[q]);
+    int32_t digit = isAsciiDigit(c) ? c - '0' : radix == 16 && isHexDigit(c) ? (c | 0x20) - 'a' + 10 : -1;
+    if (digit < 0 || digit >= radix) break;
+    sum = sum * radix + digit;
+  }
+  if (q == first || q - first > longest || q >= length) return 0;
+  auto next = static_cast<unsigned char>(text[q]);
+  if (continuesDecimal(next) || (radix == 16 && isHexDigit(next))) return 0;
+  *value = sum;
+  return q;
+}
+
 // A number whose first byte (a digit, or a point before one) is at `p`, taken in place where its
 // bytes are plain. A decimal int of up to nine digits, which no overflow check can refuse, or a
 // lone 0, ended by a byte that neither continues a number nor may be an escape, is the common one;
 // any other is converted as the full scan converts it, a conversion's report at the token.
-int32_t numberToken(const char* text, int32_t p, int32_t length) {
+[[gnu::noinline]] int32_t numberToken(const char* text, int32_t p, int32_t length) {
   ScannerState& s = theScanner;
   Token& t = token();
   auto b = static_cast<unsigned char>(text[p]);
@@ -868,6 +883,14 @@ int32_t numberToken(const char* text, int32_t p, int32_t length) {
       return finishInPlace(p, end, T_INTEGER);
     }
   }
+  if (b == '0') {
+    end = octalOrHexInt(text, p, length, &t.integerValue);
+    if (end > 0) {
+      resetNameBuffer();
+      t.literalType = T_INT;
+      return finishInPlace(p, end, T_INTEGER);
+    }
+  }
   end = plainNumberEnd(text, p, length);
   if (end < 0) return scanTokenSlow();
   t.line = s.line;
@@ -878,33 +901,131 @@ int32_t numberToken(const char* text, int32_t p, int32_t length) {
 
 }  // namespace
 
+namespace {
+
+// The cold ends of the fast scan below, each the whole rest of a token's scan, so that the fast
+// scan returns from no call and keeps its place in scratch registers, saving none.
+[[gnu::noinline]] int32_t nameTokenInPlace(int32_t start, int32_t end) {
+  return finishInPlace(start, end, theScanner.collectNames ? internInPlace(start, end) : T_IDENTIFIER);
+}
+
+[[gnu::noinline]] int32_t stringTokenInPlace(const char* text, int32_t start, int32_t end) {
+  if (theScanner.collectNames) {
+    resetNameBuffer();
+    appendNameAscii(text + start + 1, end - 1 - (start + 1));
+  }
+  return finishInPlace(start, end, T_STRING);
+}
+
+// The character a plain escape stands for (its letter or character after the backslash), or -1:
+// a Unicode or octal escape, or no escape, is the literal scan's.
+int32_t plainEscapeValue(unsigned char c) {
+  switch (c) {
+    case 'b': return 8;
+    case 't': return 9;
+    case 'n': return 10;
+    case 'f': return 12;
+    case 'r': return 13;
+    case '"': return 34;
+    case '\'': return 39;
+    case '\\': return 92;
+    default: return -1;
+  }
+}
+
+// A string literal from `start` whose characters stand for themselves up to the backslash at
+// `end`, taken in place where every escape in it is a plain one and it ends on its line.
+[[gnu::noinline]] int32_t escapedStringInPlace(const char* text, int32_t start, int32_t end) {
+  bool collect = theScanner.collectNames != 0;
+  int32_t length = theScanner.length;
+  if (collect) {
+    resetNameBuffer();
+    appendNameAscii(text + start + 1, end - (start + 1));
+  }
+  for (;;) {
+    int32_t value = end + 1 < length ? plainEscapeValue(static_cast<unsigned char>(text[end + 1])) : -1;
+    if (value < 0) return scanTokenSlow();
+    int32_t next = byteRunEnd(end + 2, BYTE_STRING);
+    if (collect) {
+      appendNameChar(static_cast<uint16_t>(value));
+      appendNameAscii(text + end + 2, next - (end + 2));
+    }
+    end = next;
+    if (end >= length || (text[end] != '"' && text[end] != '\\')) return scanTokenSlow();
+    if (text[end] == '"') return finishInPlace(start, end + 1, T_STRING);
+  }
+}
+
+// A character literal from `start` of one character that stands for itself or a plain escape,
+// taken in place; any other is the literal scan's.
+[[gnu::noinline]] int32_t charTokenInPlace(const char* text, int32_t start, int32_t length) {
+  int32_t value = -1;
+  int32_t end = start + 3;
+  if (end < length) {
+    auto c = static_cast<unsigned char>(text[start + 1]);
+    if (c == '\\') {
+      value = plainEscapeValue(static_cast<unsigned char>(text[start + 2]));
+      end++;
+    } else if (c != '\'' && ((byteClasses.classes[c] & BYTE_STRING) != 0 || c == '"')) {
+      value = c;
+    }
+  }
+  if (value < 0 || end > length || text[end - 1] != '\'' || global.noI18n) return scanTokenSlow();
+  Token& t = token();
+  t.integerValue = value;
+  t.literalType = T_CHAR;
+  if (theScanner.collectNames) {
+    resetNameBuffer();
+    appendNameChar(static_cast<uint16_t>(value));
+  }
+  return finishInPlace(start, end, T_INTEGER);
+}
+
+// A name from `p` whose sixteen bytes are `bytes`: taken from the cache in place when it is there
+// and shorter than sixteen bytes, else by nameTokenInPlace or the full scan.
+[[gnu::always_inline]] inline int32_t nameTokenAt(const char* text, int32_t p, int32_t length, __m128i bytes) {
+  int32_t run = __builtin_ctz(~nameByteBits(bytes));
+  int32_t end = p + run;
+  if (run == 16) {
+    end = byteRunEnd(end, BYTE_NAME);
+    if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
+      return scanTokenSlow();
+    return nameTokenInPlace(p, end);
+  }
+  if ((byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0) return scanTokenSlow();
+  // A scan that collects no names makes no keywords either.
+  if (!theScanner.collectNames) return finishInPlace(p, end, T_IDENTIFIER);
+  Identifier* id = cachedLoadedAsciiName(run, bytes);
+  if (id == nullptr || global.noI18n) return nameTokenInPlace(p, end);
+  token().identifier = id;
+  return finishInPlace(p, end, id->kind);
+}
+
+}  // namespace
+
+namespace {
+
 // The common tokens first, with nothing pending and the bytes plain: a name that ends at a byte no
 // name goes on with, a short decimal int, a point before no digit, the one-byte separators and the
-// operators. Everything else, and every case with a backslash, a byte of a multibyte character or
-// the end of the text after it, takes the full scan. The scanner's place is kept in locals here and
-// stored once: the stores of a token would otherwise make every access read it again.
-int32_t scanToken() {
+// operators, from `p`, where white space and comments have been skipped. Everything else, and
+// every case with a backslash, a byte of a multibyte character or the end of the text after it,
+// takes the full scan. The scanner's place is kept in locals here and stored once: the stores of a
+// token would otherwise make every access read it again.
+[[gnu::always_inline]] inline int32_t tokenAt(int32_t p) {
   ScannerState& s = theScanner;
-  Token& t = token();
-  if (s.pushedBack) {
-    s.pushedBack = 0;
-    return t.kind;
-  }
-  if (theInput.pendingCount != 0) return scanTokenSlow();
   const char* text = s.text;
   const int32_t length = s.length;
-  int32_t p = skipSpaceInPlace(text, length, s.position);
   if (p >= length) return scanTokenSlow();
   auto b = static_cast<unsigned char>(text[p]);
   int32_t end = p + 1;
   int32_t kind;
   switch (startActions[b]) {
     case START_NAME:
+      if (p + 16 <= length) return nameTokenAt(text, p, length, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p)));
       end = byteRunEnd(p + 1, BYTE_NAME);
       if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
         return scanTokenSlow();
-      // A scan that collects no names makes no keywords either.
-      return finishInPlace(p, end, s.collectNames ? internInPlace(p, end) : T_IDENTIFIER);
+      return nameTokenInPlace(p, end);
     case START_POINT:
       if (end < length && plainNonDigit(static_cast<unsigned char>(text[end]))) {
         kind = T_DOT;
@@ -932,16 +1053,38 @@ int32_t scanToken() {
       // A string of characters that stand for themselves; an escape, a character past ASCII or a
       // line break takes the full scan, as -noi18n's check of every string does.
       end = byteRunEnd(p + 1, BYTE_STRING);
-      if (end >= length || text[end] != '"' || global.noI18n) return scanTokenSlow();
-      if (s.collectNames) {
-        resetNameBuffer();
-        appendNameAscii(text + p + 1, end - (p + 1));
-      }
-      return finishInPlace(p, end + 1, T_STRING);
+      if (end >= length || global.noI18n) return scanTokenSlow();
+      if (text[end] == '"') return stringTokenInPlace(text, p, end + 1);
+      if (text[end] == '\\') return escapedStringInPlace(text, p, end);
+      return scanTokenSlow();
+    case START_APOSTROPHE:
+      return charTokenInPlace(text, p, length);
     default:
       return scanTokenSlow();
   }
   return finishInPlace(p, end, kind);
+}
+
+[[gnu::noinline]] int32_t tokenAfterGap(int32_t p) {
+  return tokenAt(skipGapInPlace(theScanner.text, theScanner.length, p));
+}
+
+}  // namespace
+
+// Between most tokens stands one blank or nothing, taken here; longer runs, line breaks and
+// comments take skipGapInPlace on a path of their own.
+int32_t scanToken() {
+  ScannerState& s = theScanner;
+  if (s.pushedBack) {
+    s.pushedBack = 0;
+    return token().kind;
+  }
+  if (theInput.pendingCount != 0) return scanTokenSlow();
+  int32_t p = s.position;
+  if (p < s.length && s.text[p] == ' ') p++;
+  if (p < s.length && (byteClasses.classes[static_cast<unsigned char>(s.text[p])] & BYTE_GAP) != 0)
+    return tokenAfterGap(p);
+  return tokenAt(p);
 }
 
 namespace {
@@ -1154,10 +1297,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
   if (s.pushedBack || theInput.pendingCount != 0 || s.collectNames || global.noI18n) return false;
   const char* text = s.text;
   int32_t length = s.length;
-  int32_t p = s.position;
-  int32_t line = s.line;
-  int32_t lineStart = s.lineStart;
-  int32_t parentheses = 0;
+  int32_t p = s.position, line = s.line, lineStart = s.lineStart, parentheses = 0;
   // The end of the last token taken, as the token scan would leave it.
   int32_t tokenEnd = -1;
   int32_t tokenLine = line;
@@ -1183,6 +1323,8 @@ bool skipGroupsInPlace(CloserStack* closers) {
   };
   while (p < length) {
     auto b = static_cast<unsigned char>(text[p]);
+    // One blank between tokens, the most common gap, without a jump.
+    if (b == ' ' && p + 1 < length) b = static_cast<unsigned char>(text[++p]);
     switch (skipActions[b]) {
       case SKIP_BLANK:
         // A longer run (indentation) at a time.
@@ -1194,7 +1336,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
         lineStart = p;
         break;
       case SKIP_NAME: {
-        int32_t end = byteRunEnd(p + 1, BYTE_NAME);
+        int32_t end = nameRunEnd(text, p + 1, length);
         if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
           return stop(p);
         p = end;

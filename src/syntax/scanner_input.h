@@ -58,12 +58,28 @@ struct ByteClassTable {
 
 extern const ByteClassTable byteClasses;
 
+// The bits of the sixteen bytes that continue a name: ASCII letters, digits, "_" and "$". The
+// ranges are compared as signed bytes moved to start at -128; no byte past ASCII falls in one.
+inline uint32_t nameByteBits(__m128i bytes) {
+  __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  __m128i letters = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(static_cast<char>(0x80 - 'a'))), _mm_set1_epi8(-128 + 26));
+  __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
+  __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('$')));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), marks)));
+}
+
 // The end of the run of bytes of the class from the position: never past the text's length.
 // Blanks (indentation), comment text and the text of strings come in long runs, which are looked
 // at sixteen bytes at a time.
-inline int32_t byteRunEnd(int32_t position, uint8_t byteClass) {
+[[gnu::always_inline]] inline int32_t byteRunEnd(int32_t position, uint8_t byteClass) {
   const auto* text = reinterpret_cast<const unsigned char*>(theScanner.text);
   int32_t length = theScanner.length;
+  if (byteClass == BYTE_NAME) {
+    for (; position + 16 <= length; position += 16) {
+      uint32_t stops = ~nameByteBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position))) & 0xFFFF;
+      if (stops != 0) return position + __builtin_ctz(stops);
+    }
+  }
   if (byteClass == BYTE_STRING) {
     for (; position + 16 <= length; position += 16) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
@@ -93,6 +109,15 @@ inline int32_t byteRunEnd(int32_t position, uint8_t byteClass) {
   }
   while (position < length && (byteClasses.classes[text[position]] & byteClass) != 0) position++;
   return position;
+}
+
+// The end of the run of name bytes from the position, one load for a run of under sixteen.
+inline int32_t nameRunEnd(const char* text, int32_t position, int32_t length) {
+  if (position + 16 <= length) {
+    uint32_t stops = ~nameByteBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position))) & 0xFFFF;
+    if (stops != 0) return position + __builtin_ctz(stops);
+  }
+  return byteRunEnd(position, BYTE_NAME);
 }
 
 // Moves past a run of bytes of the class, when no decoded unit is pending; whether it moved.

@@ -12,6 +12,7 @@
 #include "support/message_file.h"
 #include "syntax/compilation_unit.h"
 #include "syntax/scanner.h"
+#include "syntax/scanner_input.h"
 #include "test_support.h"
 
 namespace {
@@ -86,6 +87,9 @@ TEST_F(ScannerTest, RunsOfBytesEndWhereTheirCharactersEnd) {
       {"// ends at an escaped line break \\u000a w", {"w"}},
       {"\"a plain run of more than sixteen\\tcharacters\" v", {"a plain run of more than sixteen\tcharacters", "v"}},
       {"\"caf\xc3\xa9 \\u0041\"", {"caf\xc3\xa9 A"}},
+      // Strings with plain escapes and character literals are taken in place; others are not.
+      {"\"a\\tb\\\\\\\"c\" \"\\\\u0041\" \"x\\u0041\" \"\\101\\n\" \"\\\\\" \"e\\'\\b\\f\\r\"",
+       {"a\tb\\\"c", "\\u0041", "xA", "A\n", "\\", "e'\b\f\r"}},
   };
   // The multibyte cases are UTF-8.
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
@@ -185,6 +189,19 @@ TEST_F(ScannerTest, LiteralValues) {
 // Names, short decimals, points and separators are taken straight from the text when their bytes
 // are plain; where an escape, a multibyte character or the end may continue or follow them, the
 // full scan decides, and both give the same tokens, values and positions.
+TEST_F(ScannerTest, NameBytesFoundSixteenAtATimeAsTheByteTableHasThem) {
+  for (int32_t b = 0; b < 256; b++) {
+    for (int32_t lane : {0, 9, 15}) {
+      char bytes[16];
+      std::memset(bytes, 'q', sizeof bytes);
+      bytes[lane] = static_cast<char>(b);
+      uint32_t expected = 0xFFFF;
+      if ((byteClasses.classes[b] & BYTE_NAME) == 0) expected &= ~(1u << lane);
+      EXPECT_EQ(nameByteBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))), expected) << b << " " << lane;
+    }
+  }
+}
+
 TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
   struct Case {
     const char* text;
@@ -217,6 +234,20 @@ TEST_F(ScannerTest, TokensTakenInPlaceEndWhereTheFullScanEndsThem) {
       {"s=\"a'b{\"+\"\";\"\\t\"\"\xc3\xa9\")", {"s@0:0", "=@0:1", "<string>@0:2", "+@0:8", "<string>@0:9", ";@0:11",
                                                "<string>@0:12", "<string>@0:16", ")@0:20"}},
       {"0;0)0x1 00 0L 0.5", {"0@0:0", ";@0:1", "0@0:2", ")@0:3", "1@0:4", "0@0:8", "0L@0:11", "<floating>@0:14"}},
+      // Names of 15, 16 and 17 bytes, and names whose sixteen bytes hold an escape or a byte past
+      // ASCII after their end or within them.
+      {"abcdefghijklmno+abcdefghijklmnop+abcdefghijklmnopq;", {"abcdefghijklmno@0:0", "+@0:15", "abcdefghijklmnop@0:16",
+                                                               "+@0:32", "abcdefghijklmnopq@0:33", ";@0:50"}},
+      {"while_$9 x\\u0041 for(;;) \xc3\xa9z", {"while_$9@0:0", "xA@0:9", "for@0:17", "(@0:20", ";@0:21", ";@0:22",
+                                                 ")@0:23", "\xc3\xa9z@0:25"}},
+      {"Zz09_$aZ\\u0062 while", {"Zz09_$aZb@0:0", "while@0:15"}},
+      {"while\\u0062 while", {"whileb@0:0", "while@0:12"}},
+      // Octal ints of up to ten digits and hexadecimal ones of up to seven are taken in place.
+      {"0x7f 0777 0x1234567 0x12345678 07777777777 017777777777 0x1fL 07L 00x1 0XaBc)",
+       {"127@0:0", "511@0:5", "19088743@0:10", "305419896@0:20", "1073741823@0:31", "2147483647@0:43", "31L@0:56",
+        "7L@0:62", "0@0:66", "x1@0:68", "2748@0:71", ")@0:76"}},
+      {"'c' '\\t' '\"' '\\\\' '\\'' '\\u0041' '\\101' '\t';", {"99@0:0", "9@0:4", "34@0:9", "92@0:13", "39@0:18", "65@0:23",
+                                                             "65@0:32", "9@0:39", ";@0:42"}},
   };
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   int32_t savedCharBytes = global.maxCharBytes;
@@ -380,6 +411,11 @@ TEST_F(ScannerTest, BodiesSkippedInPlaceEndAsTheTokenScanEnds) {
       {"/** no tag } */ x; } tail", T_RBRACE},
       {"// \\u000a } tail", T_RBRACE},
       {"/* \\u002a/ } */ } tail", T_RBRACE},
+      // Names of sixteen bytes and more, single and double blanks and tabs, a name at the very end.
+      {"aVeryLongName_$0123456789 = sixteen_bytes_ab  +\t b ; x\\u0041 ; } tail", T_RBRACE},
+      {" a } b", T_RBRACE},
+      {"x = y ", T_RBRACE},
+      {"x = yz", T_RBRACE},
   };
   struct End {
     int32_t kind, line, column, start, position, lineStart, pushedBack, parentheses, deprecated, docDeprecated, reports;
