@@ -491,6 +491,8 @@ namespace {
 // in the order found; more than one left at the end is an ambiguity.
 class MaximalCandidates {
  public:
+  // Its own constructor, so that a search that holds one does not clear the stack's entries first.
+  MaximalCandidates() {}
   void consider(Member* m) {
     int32_t kept = 0;
     bool dominated = false;
