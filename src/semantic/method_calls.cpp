@@ -634,6 +634,9 @@ ExprNode* convertArgument(Parameter* parameter, ExprNode* argument) {
 }
 
 ExprNode* convertArguments(Parameter* parameters, ExprNode* arguments) {
+  // No argument, or one: no list to read.
+  if (arguments == nullptr || arguments->op != O_ARG)
+    return parameters != nullptr && arguments != nullptr ? convertArgument(parameters, arguments) : arguments;
   ExprNode* root = arguments;
   ArgumentSlots slots(&root);
   Parameter* p = parameters;
