@@ -475,6 +475,11 @@ ExprNode* makeBinaryExpression(int32_t op, ExprNode* left, ExprNode* right, int3
 }
 
 ExprNode* promoteOperand(ExprNode* node, Type* target, int32_t line, int32_t column, bool exact) {
+  // Most often the operand is of the primitive type asked already, int or wider, or boolean.
+  if (node != nullptr && target != nullptr && node->op != O_NULL && node->type != nullptr) {
+    int32_t kind = node->type->kind;
+    if (kind == target->kind && (kind == TK_BOOLEAN || (kind >= TK_INT && kind <= TK_DOUBLE))) return node;
+  }
   if (node == nullptr || hasErrorType(node)) return node;
   if (target == nullptr || target->kind == TK_ERROR) return node;
   if (node->op == O_NULL) {

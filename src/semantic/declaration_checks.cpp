@@ -683,6 +683,8 @@ ClassDef* resolveClassByName(Identifier* name, ClassDef* contextClass, int32_t l
 }
 
 ClassDef* findLocalClass(ClassDef* cls, Identifier* name, ClassDef** foundIn) {
+  // A local class's name is marked as a member class's is (addInnerClass): no mark, no walk.
+  if (name != nullptr && (name->marks & IDENTIFIER_NAMES_MEMBER_CLASS) == 0) return nullptr;
   for (Scope* scope = global.ctx.scope; scope != nullptr; scope = scope->outer) {
     if (scope->owner != cls) continue;
     for (Member* m = scope->first; m != nullptr; m = m->next) {

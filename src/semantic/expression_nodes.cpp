@@ -73,7 +73,29 @@ bool isAssignmentOperator(int32_t op) {
 
 // In order: a string operation admits both operands; a void operand on either side, and an
 // operand not yet typed, are refused; then the operand's kind must have its bit in the mask.
-int32_t checkOperandType(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line, int32_t column) {
+namespace {
+
+// The operand mask bit a type of the kind meets; none for the kinds never an operand.
+uint8_t maskOfKind(int32_t kind) {
+  switch (kind) {
+    case TK_CLASS: return MASK_CLASS;
+    case TK_ARRAY: return MASK_ARRAY;
+    case TK_BOOLEAN: return MASK_BOOLEAN;
+    case TK_FLOAT:
+    case TK_DOUBLE: return MASK_FLOATING;
+    case TK_ERROR:
+    case TK_CHAR:
+    case TK_BYTE:
+    case TK_SHORT:
+    case TK_INT:
+    case TK_LONG: return MASK_INTEGRAL;
+    default: return 0;
+  }
+}
+
+// checkOperandType for an operand that may be refused, with the reports.
+[[gnu::noinline]] int32_t checkOperandReported(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line,
+                                               int32_t column) {
   if ((mask & MASK_STRING) != 0 && isStringOperand(operand, other)) return 1;
   const Type* type = operand->type;
   if (type != nullptr && type->kind == TK_VOID) {
@@ -88,27 +110,27 @@ int32_t checkOperandType(uint8_t mask, ExprNode* operand, ExprNode* other, int32
     errorAt(line, column, "disallowed.type", typeToString(type));
     return 0;
   }
-  uint8_t needed = 0;
-  switch (type->kind) {
-    case TK_CLASS: needed = MASK_CLASS; break;
-    case TK_ARRAY: needed = MASK_ARRAY; break;
-    case TK_BOOLEAN: needed = MASK_BOOLEAN; break;
-    case TK_FLOAT:
-    case TK_DOUBLE: needed = MASK_FLOATING; break;
-    case TK_ERROR:
-    case TK_CHAR:
-    case TK_BYTE:
-    case TK_SHORT:
-    case TK_INT:
-    case TK_LONG: needed = MASK_INTEGRAL; break;
-    case TK_CLASS_NAME:
-      errorAt(line, column, "improper.class.ref");
-      return 0;
-    default: break;
+  if (type->kind == TK_CLASS_NAME) {
+    errorAt(line, column, "improper.class.ref");
+    return 0;
   }
-  if ((mask & needed) != 0) return 1;
+  if ((mask & maskOfKind(type->kind)) != 0) return 1;
   errorAt(line, column, "disallowed.type", expressionTypeToString(operand));
   return 0;
+}
+
+}  // namespace
+
+// An operand of a kind the mask takes, beside an operand that is not void, is taken without more
+// ado: the string test could only take it too. That test's finding of String (perhaps its first
+// load) still happens where it would.
+int32_t checkOperandType(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line, int32_t column) {
+  const Type* type = operand->type;
+  if (type == nullptr || (mask & maskOfKind(type->kind)) == 0 ||
+      (other != nullptr && other->type != nullptr && other->type->kind == TK_VOID))
+    return checkOperandReported(mask, operand, other, line, column);
+  if ((mask & MASK_STRING) != 0 && other != nullptr) stringClass();
+  return 1;
 }
 
 bool isStringOperand(const ExprNode* a, const ExprNode* b) {

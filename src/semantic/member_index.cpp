@@ -16,7 +16,7 @@ struct MemberIndexNode {
 namespace {
 
 // Below this many members a class is walked: a probe costs as much as a few comparisons.
-constexpr int32_t INDEXED_MEMBERS = 24;
+constexpr int32_t INDEXED_MEMBERS = 8;
 
 struct IndexSlot {
   IndexSlot* chain;  // the next name of the bucket
@@ -86,7 +86,7 @@ void indexAll(ClassDef* cls, MemberIndex* index) {
   index->mask = 0;
   index->buckets = nullptr;
   if (count < INDEXED_MEMBERS) return;
-  uint32_t size = 64;
+  uint32_t size = 16;
   while (size < static_cast<uint32_t>(count) * 2) size *= 2;
   index->mask = size - 1;
   index->buckets = arenaNewArray<IndexSlot*>(&global.mainArena, size);

@@ -31,13 +31,33 @@
 
 namespace {
 
-// The argument slots of a list in source order (the O_ARG tree read left before right), found
-// with a stack of their own so that a list of any length costs no recursion.
+// The argument slots of a list in source order (the O_ARG tree read left before right). The list
+// the parser makes leans left, O_ARG(O_ARG(a, b), c), and is read down its left links; any other
+// tree with a stack of its own, so that a list of any length costs no recursion.
 class ArgumentSlots {
  public:
   explicit ArgumentSlots(ExprNode** root) {
+    FrameStack<ExprNode*, 64> links;
+    ExprNode** first = root;
+    for (; *first != nullptr && (*first)->op == O_ARG; first = &(*first)->left) {
+      ExprNode* right = (*first)->right;
+      if (right != nullptr && right->op == O_ARG) {
+        readTree(root);
+        return;
+      }
+      links.push(*first);
+    }
+    if (*first != nullptr) slots_.push(first);
+    for (int32_t i = links.size() - 1; i >= 0; i--)
+      if (links[i]->right != nullptr) slots_.push(&links[i]->right);
+  }
+  int32_t count() const { return slots_.size(); }
+  ExprNode** operator[](int32_t i) const { return slots_[i]; }
+
+ private:
+  void readTree(ExprNode** root) {
     FrameStack<ExprNode**, 64> pending;
-    if (*root != nullptr) pending.push(root);
+    pending.push(root);
     while (!pending.empty()) {
       ExprNode** slot = pending.top();
       pending.pop();
@@ -50,21 +70,28 @@ class ArgumentSlots {
       }
     }
   }
-  int32_t count() const { return slots_.size(); }
-  ExprNode** operator[](int32_t i) const { return slots_[i]; }
 
- private:
   FrameStack<ExprNode**, 16> slots_;
 };
 
+// Whether the list or one of its arguments is in error; the arguments are met in any order.
 bool anyArgumentError(ExprNode* arguments) {
   if (arguments == nullptr) return false;
   if (hasErrorType(arguments)) return true;
-  ExprNode* root = arguments;
-  ArgumentSlots slots(&root);
-  for (int32_t i = 0; i < slots.count(); i++)
-    if (hasErrorType(*slots[i])) return true;
-  return false;
+  ExprNode* node = arguments;
+  for (; node != nullptr && node->op == O_ARG; node = node->left) {
+    ExprNode* right = node->right;
+    if (right == nullptr) continue;
+    if (right->op == O_ARG) {
+      ExprNode* root = arguments;
+      ArgumentSlots slots(&root);
+      for (int32_t i = 0; i < slots.count(); i++)
+        if (hasErrorType(*slots[i])) return true;
+      return false;
+    }
+    if (hasErrorType(right)) return true;
+  }
+  return node != nullptr && hasErrorType(node);
 }
 
 Type* objectType(int32_t line, int32_t column) {
@@ -607,6 +634,9 @@ ExprNode* convertArgument(Parameter* parameter, ExprNode* argument) {
 }
 
 ExprNode* convertArguments(Parameter* parameters, ExprNode* arguments) {
+  // No argument, or one: no list to read.
+  if (arguments == nullptr || arguments->op != O_ARG)
+    return parameters != nullptr && arguments != nullptr ? convertArgument(parameters, arguments) : arguments;
   ExprNode* root = arguments;
   ArgumentSlots slots(&root);
   Parameter* p = parameters;

@@ -370,15 +370,10 @@ ScopeNames* currentScopeNames(Scope* scope) {
   return names;
 }
 
-bool acceptLocalEntry(Member* m, void*) {
-  return isLocalEntry(m);
-}
-
-}  // namespace
-
 // A short list is walked, the walk itself finding whether the list has grown long enough for a
 // table: a list past the first few members gets one, which answers for the whole list.
-Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, void*), void* context) {
+template <typename Accept>
+inline Member* findInScope(Scope* scope, const Identifier* name, Accept accept) {
   ScopeNames* names = scope->names;
   if (names == nullptr) {
     int32_t walked = 0;
@@ -387,7 +382,7 @@ Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, 
         names = scope->names = makeScopeNames(scope, 0);
         break;
       }
-      if (m->name == name && accept(m, context)) return m;
+      if (m->name == name && accept(m)) return m;
     }
     if (names == nullptr) return nullptr;
   } else {
@@ -395,9 +390,15 @@ Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, 
   }
   for (uint32_t i = nameSlot(name, names->mask); names->slots[i] != nullptr; i = (i + 1) & names->mask) {
     Member* m = names->slots[i];
-    if (m->name == name && accept(m, context)) return m;
+    if (m->name == name && accept(m)) return m;
   }
   return nullptr;
+}
+
+}  // namespace
+
+Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, void*), void* context) {
+  return findInScope(scope, name, [&](Member* m) { return accept(m, context); });
 }
 
 // Locals first: the open scopes from the innermost outward, the first local or parameter of the
@@ -425,7 +426,7 @@ Member* findVariable(Scope* scope, ClassDef* cls, Identifier* name, bool searchO
       }
       owner = s->owner;
     }
-    if (Member* m = findScopeMember(s, name, acceptLocalEntry, nullptr)) {
+    if (Member* m = findInScope(s, name, isLocalEntry)) {
       if (foundOutside != nullptr && s->owner != nullptr && s->owner != global.ctx.enclosing) *foundOutside = s->owner;
       return m;
     }
@@ -490,6 +491,8 @@ namespace {
 // in the order found; more than one left at the end is an ambiguity.
 class MaximalCandidates {
  public:
+  // Its own constructor, so that a search that holds one does not clear the stack's entries first.
+  MaximalCandidates() {}
   void consider(Member* m) {
     int32_t kept = 0;
     bool dominated = false;

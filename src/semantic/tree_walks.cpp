@@ -229,6 +229,8 @@ struct ForwardUse {
 };
 
 void checkFieldInitForwardRefs(ExprNode* expression) {
+  // Inside a method (not the static initializer) no name is warned about: no walk.
+  if (!outsideMethodsOrStaticInit()) return;
   walkExpression(expression, warnForwardUse, nullptr, nullptr, nullptr);
 }
 
