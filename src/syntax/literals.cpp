@@ -352,15 +352,9 @@ int32_t scanEscape(int32_t c) {
   // The backslash of a malformed Unicode escape, reported already, stands for itself.
   if (c != '\\' || atBadUnicodeEscape()) return c;
   c = readChar();
+  int32_t plain = c >= 0 && c < 0x80 ? plainEscapeValue(static_cast<unsigned char>(c)) : -1;
+  if (plain >= 0) return plain;
   switch (c) {
-    case 'b': return 8;
-    case 't': return 9;
-    case 'n': return 10;
-    case 'f': return 12;
-    case 'r': return 13;
-    case '"': return 34;
-    case '\'': return 39;
-    case '\\': return 92;
     case END_OF_TEXT:
       unreadChar();
       return -2;

@@ -20,6 +20,22 @@ int32_t numberInPlace(const char* text, int32_t length);
 double Underflow(const char* text);
 int32_t scanCharLiteral();
 int32_t scanStringLiteral();
+// The character a plain escape stands for (its letter or character after the backslash), or -1:
+// a Unicode or octal escape, or no escape, is the literal scan's.
+inline int32_t plainEscapeValue(unsigned char c) {
+  switch (c) {
+    case 'b': return 8;
+    case 't': return 9;
+    case 'n': return 10;
+    case 'f': return 12;
+    case 'r': return 13;
+    case '"': return 34;
+    case '\'': return 39;
+    case '\\': return 92;
+    default: return -1;
+  }
+}
+
 // The character that a literal's next character `c` stands for, an escape read when `c` is a
 // backslash: -1 at a line break or the end of the text, -2 for a bad escape.
 int32_t scanEscape(int32_t c);

@@ -917,22 +917,6 @@ namespace {
   return finishInPlace(start, end, T_STRING);
 }
 
-// The character a plain escape stands for (its letter or character after the backslash), or -1:
-// a Unicode or octal escape, or no escape, is the literal scan's.
-int32_t plainEscapeValue(unsigned char c) {
-  switch (c) {
-    case 'b': return 8;
-    case 't': return 9;
-    case 'n': return 10;
-    case 'f': return 12;
-    case 'r': return 13;
-    case '"': return 34;
-    case '\'': return 39;
-    case '\\': return 92;
-    default: return -1;
-  }
-}
-
 // A string literal from `start` whose characters stand for themselves up to the backslash at
 // `end`, taken in place where every escape in it is a plain one and it ends on its line.
 [[gnu::noinline]] int32_t escapedStringInPlace(const char* text, int32_t start, int32_t end) {
