@@ -226,13 +226,19 @@ bool isDotEntry(const char* name) {
 bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context) {
   char hostName[HOST_PATH_MAX];
   if (!toHostPath(path, hostName, sizeof hostName)) return false;
-  int descriptor = open(hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return false;
   // The entries straight from the host, a buffer at a time: no stream to set up and no stat of it.
-  alignas(dirent64) char buffer[32768];
+  // The buffer is the heap's, as a host thread's stack may be small.
+  constexpr size_t BUFFER_SIZE = 32768;
+  char* buffer = static_cast<char*>(std::malloc(BUFFER_SIZE));
+  if (buffer == nullptr) return false;
+  int descriptor = open(hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
+    std::free(buffer);
+    return false;
+  }
   bool complete = true;
   for (;;) {
-    ssize_t n = getdents64(descriptor, buffer, sizeof buffer);
+    ssize_t n = getdents64(descriptor, buffer, BUFFER_SIZE);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       complete = n == 0;
@@ -246,5 +252,6 @@ bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context) 
     }
   }
   close(descriptor);
+  std::free(buffer);
   return complete;
 }
