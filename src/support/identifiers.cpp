@@ -330,18 +330,8 @@ Identifier* lookupAsciiNameForCache(const char* bytes, int32_t length, NameCache
 void reserveNames(uint32_t buckets) {
   if (global.identifierBuckets >= buckets) return;
   if (global.identifierBuckets == 0) nameCacheGeneration += uint64_t{1} << 32;
-  auto** grown = arenaNewArray<Identifier*>(&global.mainArena, buckets);
-  for (uint32_t i = 0; i < global.identifierBuckets; i++) {
-    for (Identifier* id = global.identifierTable[i]; id != nullptr;) {
-      Identifier* next = id->next;
-      Identifier** bucket = &grown[id->hash & (buckets - 1)];
-      id->next = *bucket;
-      *bucket = id;
-      id = next;
-    }
-  }
-  global.identifierTable = grown;
-  global.identifierBuckets = buckets;
+  rehashArenaBuckets(&global.mainArena, &global.identifierTable, &global.identifierBuckets, buckets, &Identifier::next,
+                     [](const Identifier* id) { return id->hash; });
 }
 
 Identifier* enterName(const char* text, int32_t kind) {
