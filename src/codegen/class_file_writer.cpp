@@ -16,6 +16,7 @@
 #include "codegen/flow_analysis.h"
 #include "codegen/method_code.h"
 #include "codegen/stack_depth.h"
+#include "semantic/class_reader.h"
 #include "support/source_file.h"
 #include "platform/host_path.h"
 #include "semantic/class_records.h"
@@ -264,7 +265,7 @@ uint16_t memberAccessFlags(uint16_t modifiers) {
 }
 
 bool classNeedsClinit(ClassDef* cls) {
-  for (const Member* m = cls->members; m != nullptr; m = m->next) {
+  for (const Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind == MK_STATIC_INITIALIZER) return true;
     if (m->kind == MK_VARIABLE && (needsClinitInit(m) || isBlankFinalStaticField(m))) return true;
   }
@@ -295,7 +296,7 @@ void genField(Member* field) {
 
 void numberBlankFinals(ClassDef* cls, bool byThisCall) {
   classGen.blankFinalCount = 0;
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (!isBlankFinalField(m)) continue;
     m->blankFinalNumber = classGen.blankFinalCount++;
     if (byThisCall)
@@ -426,7 +427,7 @@ void genMethod(Member* method) {
 
   if (!constructor || byThisCall || owner == nullptr) return;
   const AssignSets* result = owner->blankFinalResult;
-  for (const Member* m = owner->members; m != nullptr; m = m->next) {
+  for (const Member* m = classMembers(owner); m != nullptr; m = m->next) {
     if (!isBlankFinalInstanceField(m) || m->blankFinalNumber >= classGen.blankFinalCount) continue;
     if (isBlankFinalAssigned(result, m->blankFinalNumber)) continue;
     // A default constructor has no text of its own: the field is where the fault shows.
@@ -471,7 +472,7 @@ void writeClassFile(ClassDef* cls) {
   // Access constructors take no number, so the count alone does not say whether there are any.
   ClassDef* enclosing = global.ctx.enclosing;
   global.ctx.enclosing = cls;
-  for (Member* m = cls->members; m != nullptr; m = m->next)
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next)
     if (m->accessMethod != nullptr) genAccessorMethods(m);
   genHostedAccessors(cls);
   global.ctx.enclosing = enclosing;

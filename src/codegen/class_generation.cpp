@@ -16,6 +16,7 @@
 #include "codegen/descriptors.h"
 #include "codegen/definite_assignment.h"
 #include "codegen/flow_analysis.h"
+#include "semantic/class_reader.h"
 #include "support/source_file.h"
 #include "semantic/class_lookup.h"
 #include "semantic/class_names.h"
@@ -85,12 +86,12 @@ void keepParsedContext(Member* method) {
 
 void parseLocalClassBodies(ClassDef* cls) {
   resetArena(&global.tempArena);
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind != MK_METHOD || m->bodyOffset == 0) continue;
     parseMethodBody(m);
     keepParsedContext(m);
   }
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind != MK_CONSTRUCTOR || m->bodyOffset == 0) continue;
     if (m->methodFlags & METHOD_DEFAULT_CONSTRUCTOR)
       buildDefaultConstructorBody(m, cls->line, cls->column);
@@ -114,11 +115,11 @@ void writeHeader(ClassDef* cls) {
 
 void writeFields(ClassDef* cls) {
   int32_t fields = 0;
-  for (const Member* m = cls->members; m != nullptr; m = m->next)
+  for (const Member* m = classMembers(cls); m != nullptr; m = m->next)
     if (m->kind == MK_VARIABLE) fields++;
   if (fields > MAX_CLASS_COUNT) errorInFile(cls->sourceFile, 0, 0, "exceeded.max.field.count", classToString(cls));
   putShort(static_cast<uint32_t>(fields), &classGen.body);
-  for (Member* m = cls->members; m != nullptr; m = m->next)
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next)
     if (m->kind == MK_VARIABLE) genField(m);
 }
 
@@ -130,7 +131,7 @@ void keepFromWriting(ClassDef* cls) {
 }
 
 void writeMethods(ClassDef* cls) {
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind != MK_METHOD && m->kind != MK_CONSTRUCTOR) continue;
     classGen.methodHasCode = 0;
     bool whole = true;
@@ -162,7 +163,7 @@ void writeClassInitializer(ClassDef* cls) {
   cls->blankFinalResult = nullptr;
   global.ctx.currentMethod = nullptr;
   classGen.methodHasCode = 0;
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind == MK_VARIABLE && needsClinitInit(m)) {
       global.ctx.currentMethod = nullptr;
       parseFieldInitializer(m);
@@ -199,7 +200,7 @@ void writeClassInitializer(ClassDef* cls) {
   // An interface field without an initializer was reported as such by the declaration checks.
   if (cls->kind == CLASS_KIND_INTERFACE) return;
   const AssignSets* result = cls->blankFinalResult;
-  for (const Member* m = cls->members; m != nullptr; m = m->next) {
+  for (const Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (!isBlankFinalStaticField(m) || m->blankFinalNumber >= classGen.blankFinalCount) continue;
     if (!isBlankFinalAssigned(result, m->blankFinalNumber))
       errorInFile(cls->sourceFile, m->line, m->column, "uninit.static.final.var", identToString(m->name));

@@ -20,6 +20,7 @@
 
 #include "codegen/class_gen_state.h"
 #include "codegen/flow_analysis.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "semantic/element_names.h"
 #include "semantic/expression_nodes.h"
@@ -588,7 +589,7 @@ void forgetLoopLocals(StmtNode* head) {
 // Only the locals of the method analysed, whose class is `methodClass`, count: a class may copy
 // those of methods further out too, whose slots mean other variables here.
 void checkCapturedLocals(const ClassDef* cls, const ClassDef* methodClass, AssignSets* sets) {
-  for (const Member* field = cls->members; field != nullptr; field = field->next) {
+  for (const Member* field = classMembers(cls); field != nullptr; field = field->next) {
     Member* v = field->original;
     if (field->kind != MK_VARIABLE || (field->modifiers & M_SYNTHETIC) == 0 || v == nullptr || v->slot < 0 ||
         v->owner != methodClass || (field->fieldFlags & FIELD_CAPTURE_ASSIGNED) != 0)

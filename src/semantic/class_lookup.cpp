@@ -635,7 +635,7 @@ void loadClassFile(ClassDef* cls, ZipFile* archive, const char* entry, int32_t l
   std::unique_ptr<uint8_t, decltype(&std::free)> owned(buffer, &std::free);
   Arena* saved = global.currentArena;
   global.currentArena = &global.mainArena;
-  loadClassFromBuffer(path, cls, bytes, static_cast<int32_t>(size), line, column);
+  loadClassFromBuffer(path, cls, bytes, static_cast<int32_t>(size), line, column, buffer == nullptr);
   global.currentArena = saved;
   owned.reset();
   if (global.verbose) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "semantic/class_lookup.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "semantic/class_table.h"
 #include "semantic/element_names.h"
@@ -347,7 +348,7 @@ ClassDef* loadMemberClass(ClassDef* outer, ClassRef* entry) {
   entry->resolved = cls;
   if (cls->flags & CF_INTERFACE) cls->kind = CLASS_KIND_INTERFACE;
   if ((cls->flags & CF_STATIC) == 0)
-    for (Member* m = cls->members; m != nullptr; m = m->next)
+    for (Member* m = classMembers(cls); m != nullptr; m = m->next)
       if (m->kind == MK_CONSTRUCTOR && m->parameters != nullptr) m->parameters->modifiers |= M_SYNTHETIC;
   return cls;
 }

@@ -1,7 +1,9 @@
 // Reading class files. Every read checks first that the bytes are there and leaves through the
 // reader's escape when they are not; every constant-pool index is checked against the table, so a
 // malformed file gives a code, never a read outside the buffer. A read takes only the class's own
-// records; the classes they name are resolved afterwards from a queue, so reads never nest.
+// records; the classes they name are resolved afterwards from a queue, so reads never nest. The
+// members are checked, and their classes named, when the class is read; their records are made
+// from the same bytes once something asks for them, which most classes a compile reads never are.
 #include "semantic/class_reader.h"
 
 #include <cstdio>
@@ -23,6 +25,18 @@
 #include "support/hashing.h"
 #include "support/identifiers.h"
 #include "syntax/scanner.h"
+
+// What a read keeps of a class's members until they are first asked for: the class file, where
+// its members begin, and the references the read made for them, in the order made.
+struct PendingMembers {
+  const uint8_t* bytes;
+  int32_t length;
+  int32_t membersOffset;  // of the field count
+  // The class types of descriptor slots and the references of throws clauses.
+  void** references;
+  int32_t referenceCount;
+  bool firstParameterSynthetic;  // an InnerClasses entry makes the class an inner member class
+};
 
 namespace {
 
@@ -56,6 +70,15 @@ struct Reader {
   int32_t column;
   Member** memberTail;  // where the next member of the class read goes
   ClassDef* cls;        // the class read
+  bool bytesKept;       // the bytes stay where they are for the whole compile
+  // Reading the class: the class types and throws references made for the members, in order.
+  std::vector<void*>* recorded;
+  PendingMembers* pending;  // made when the members begin
+  // Building the members later: the references recorded, taken in the same order.
+  bool building;
+  void* const* replay;
+  int32_t replayCount;
+  int32_t replayed;
 };
 
 Reader* reader;
@@ -64,8 +87,10 @@ Reader* reader;
 // it ends, so each number stands for a stretch of one read.
 uint32_t readNumber;
 
-// The pool slots of every read but one nested in another, kept from class to class.
+// The pool slots of every read but one nested in another, kept from class to class; and the
+// references it records.
 std::vector<PoolSlot> sharedPool;
+std::vector<void*> sharedRecorded;
 
 // A class reference read from a file, resolved once the file is read. An InnerClasses entry that
 // names the class read as a member of another class also links the class to that outer class.
@@ -429,22 +454,39 @@ bool parseDescriptorSlot(const uint8_t** bytes, int32_t* length, DescriptorSlot*
   return slot->primitive != nullptr;
 }
 
-Type* arrayTypeOfSlot(const DescriptorSlot& slot) {
-  Type* type = slot.name != nullptr ? classTypeOf(slot.name) : slot.primitive;
+int32_t slotKind(const DescriptorSlot& slot) {
+  if (slot.dimensions > 0) return TK_ARRAY;
+  return slot.name != nullptr ? TK_CLASS : slot.primitive->kind;
+}
+
+void recordReference(void* reference) {
+  reader->recorded->push_back(reference);
+}
+
+void* takeReference() {
+  // The bytes are those the read took, so they ask for no more references than it recorded.
+  if (reader->replayed >= reader->replayCount) throw ReadPastEnd{};
+  return reader->replay[reader->replayed++];
+}
+
+Type* buildSlotType(const DescriptorSlot& slot) {
+  Type* type = slot.name != nullptr ? static_cast<Type*>(takeReference()) : slot.primitive;
+  if (slot.dimensions == 0) return type;
+  // An array of void was reported when the class was read.
+  if (type == &voidType) type = &errorType;
   for (int32_t i = 0; i < slot.dimensions; i++) type = newArrayType(type);
   return type;
 }
 
-// Inline, with arrays apart: most slots of a method read are a primitive or a settled class.
-inline Type* typeOfSlot(const DescriptorSlot& slot) {
-  if (slot.dimensions > 0) return arrayTypeOfSlot(slot);
-  return slot.name != nullptr ? classTypeOf(slot.name) : slot.primitive;
-}
-
-// A field type from a descriptor; `bytes` and `*length` advance past it. Null on failure.
-Type* parseFieldType(const uint8_t** bytes, int32_t* length) {
-  DescriptorSlot slot;
-  return parseDescriptorSlot(bytes, length, &slot) ? typeOfSlot(slot) : nullptr;
+// Reading the class, the class a slot names is made a type (queued unless known) and recorded, and
+// an array of void is reported, as when its type is made; null. Building, the slot's type.
+inline Type* readSlotType(const DescriptorSlot& slot) {
+  if (reader->building) return buildSlotType(slot);
+  if (slot.name != nullptr)
+    recordReference(classTypeOf(slot.name));
+  else if (slot.dimensions > 0 && slot.primitive == &voidType)
+    newArrayType(&voidType);
+  return nullptr;
 }
 
 // Method descriptors already read, as their field types stand written: a library's classes use the
@@ -512,10 +554,11 @@ void appendParameter(Parameter*** tail, Type* type) {
   *tail = &parameter->next;
 }
 
-// Parameters appended to the member in order; the result type, or null. A descriptor read before
-// makes its types from its slots; a new one is read type by type, each made as it is read.
-Type* parseMethodDescriptor(Member* method, uint32_t index) {
-  Parameter** tail = &method->parameters;
+// Reads a method descriptor, each slot through readSlotType; building, the parameters are appended
+// to the method in order and *result is the result type. False for a malformed descriptor. A
+// descriptor read before takes its slots from the table; a new one is read slot by slot.
+bool readMethodDescriptor(Member* method, uint32_t index, Type** result) {
+  Parameter** tail = method != nullptr ? &method->parameters : nullptr;
   // A slot holds a descriptor only for a Utf8 entry read as one before.
   ParsedDescriptor* known =
       index < static_cast<uint32_t>(reader->poolCount) ? reader->pool[index].descriptor : nullptr;
@@ -523,14 +566,18 @@ Type* parseMethodDescriptor(Member* method, uint32_t index) {
   int32_t length = 0;
   uint32_t hash = 0;
   if (known == nullptr) {
-    if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return nullptr;
+    if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return false;
     hash = static_cast<uint32_t>(hashBytes(bytes, length));
     known = reader->pool[index].descriptor = findParsedDescriptor(bytes, length, hash);
   }
   if (known != nullptr) {
     DescriptorSlot* slots = descriptorSlots(known);
-    for (int32_t i = 0; i + 1 < known->slotCount; i++) appendParameter(&tail, typeOfSlot(slots[i]));
-    return typeOfSlot(slots[known->slotCount - 1]);
+    for (int32_t i = 0; i + 1 < known->slotCount; i++) {
+      Type* type = readSlotType(slots[i]);
+      if (method != nullptr) appendParameter(&tail, type);
+    }
+    *result = readSlotType(slots[known->slotCount - 1]);
+    return true;
   }
   const uint8_t* descriptor = bytes;
   int32_t descriptorLength = length;
@@ -541,24 +588,24 @@ Type* parseMethodDescriptor(Member* method, uint32_t index) {
   bool keep = true;
   while (length > 0 && *bytes != ')') {
     DescriptorSlot slot;
-    if (!parseDescriptorSlot(&bytes, &length, &slot)) return nullptr;
-    Type* type = typeOfSlot(slot);
-    if (type->kind == TK_VOID) return nullptr;
-    appendParameter(&tail, type);
+    if (!parseDescriptorSlot(&bytes, &length, &slot)) return false;
+    Type* type = readSlotType(slot);
+    if (slotKind(slot) == TK_VOID) return false;
+    if (method != nullptr) appendParameter(&tail, type);
     slots.push(slot);
     keep = keep && !(slot.dimensions > 0 && slot.primitive == &voidType);
   }
-  if (length < 1 || *bytes != ')') return nullptr;
+  if (length < 1 || *bytes != ')') return false;
   bytes++;
   length--;
   DescriptorSlot slot;
-  if (!parseDescriptorSlot(&bytes, &length, &slot)) return nullptr;
-  Type* result = typeOfSlot(slot);
-  if (length != 0) return nullptr;
+  if (!parseDescriptorSlot(&bytes, &length, &slot)) return false;
+  *result = readSlotType(slot);
+  if (length != 0) return false;
   slots.push(slot);
   keep = keep && !(slot.dimensions > 0 && slot.primitive == &voidType);
   if (keep) reader->pool[index].descriptor = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
-  return result;
+  return true;
 }
 
 // The end of the list is kept by the reader: a class of thousands of members is read in linear time.
@@ -589,6 +636,10 @@ void markFirstParameterSynthetic(ClassDef* cls) {
     if (m->kind == MK_CONSTRUCTOR && m->parameters != nullptr) m->parameters->modifiers |= M_SYNTHETIC;
 }
 
+void markFirstParameterSyntheticLater() {
+  reader->pending->firstParameterSynthetic = true;
+}
+
 void readInnerClasses(ClassDef* cls) {
   uint32_t count = readU2();
   for (uint32_t i = 0; i < count; i++) {
@@ -604,7 +655,7 @@ void readInnerClasses(ClassDef* cls) {
       inner->resolved = cls;
       // Linked to its outer class once that is resolved (linkMemberClass).
       if (outerRef != nullptr) queueReference(outerRef, nullptr, cls, name, memberFlags);
-      if ((flags & ACC_STATIC) == 0) markFirstParameterSynthetic(cls);
+      if ((flags & ACC_STATIC) == 0) markFirstParameterSyntheticLater();
     }
   }
 }
@@ -634,130 +685,178 @@ MemberHeader readMemberHeader() {
   return MemberHeader{p};
 }
 
+// Whether a Class entry (a String entry) names a Utf8 entry, as cpClassEntry (cpStringConstant)
+// asks.
+bool isNamingEntry(uint32_t index, uint8_t tag) {
+  const uint8_t* entry = poolEntry(index, tag);
+  const uint8_t* bytes;
+  int32_t length;
+  return entry != nullptr && utf8Entry(be16(entry + 1), &bytes, &length);
+}
+
+// A field's constant: checked against the pool when the class is read; when its members are built,
+// kept in the field.
+void readConstantValue(Member* field, int32_t kind, uint32_t index) {
+  const uint8_t* entry;
+  switch (kind) {
+    case TK_CLASS:
+      if (!isNamingEntry(index, CONSTANT_STRING)) throw Failure{CLASSFILE_STRING};
+      if (field != nullptr) field->constantValue = cpStringConstant(index);
+      break;
+    case TK_BOOLEAN:
+    case TK_CHAR:
+    case TK_BYTE:
+    case TK_SHORT:
+    case TK_INT: {
+      entry = poolEntry(index, CONSTANT_INTEGER);
+      if (entry == nullptr) throw Failure{CLASSFILE_INTEGER};
+      int32_t value = static_cast<int32_t>(be32(entry + 1));
+      if (field != nullptr) field->constantValue = arenaCopy(&global.mainArena, &value, sizeof value);
+      break;
+    }
+    case TK_LONG: {
+      entry = poolEntry(index, CONSTANT_LONG);
+      if (entry == nullptr) throw Failure{CLASSFILE_LONG};
+      int64_t value = makeLong(static_cast<int32_t>(be32(entry + 1)), be32(entry + 5));
+      if (field != nullptr) field->constantValue = arenaCopy(&global.mainArena, &value, sizeof value);
+      break;
+    }
+    case TK_FLOAT: {
+      entry = poolEntry(index, CONSTANT_FLOAT);
+      if (entry == nullptr) throw Failure{CLASSFILE_FLOAT};
+      double value = floatBitsToDouble(be32(entry + 1));
+      if (field != nullptr) field->constantValue = arenaCopy(&global.mainArena, &value, sizeof value);
+      break;
+    }
+    case TK_DOUBLE: {
+      entry = poolEntry(index, CONSTANT_DOUBLE);
+      if (entry == nullptr) throw Failure{CLASSFILE_DOUBLE};
+      double value = doubleFromWords(static_cast<int32_t>(be32(entry + 1)), be32(entry + 5));
+      if (field != nullptr) field->constantValue = arenaCopy(&global.mainArena, &value, sizeof value);
+      break;
+    }
+    default:
+      // An array field cannot have a constant: the attribute is ignored.
+      break;
+  }
+  if (field != nullptr && field->constantValue != nullptr) field->constantState = FIELD_CONSTANT_KEPT;
+}
+
+// The member records are made only when building (`reader->building`): a read checks the same
+// bytes in the same steps, so the fault it reports is met at the same step by the build, which
+// leaves the records as they stood there.
 void readField(ClassDef* cls) {
-  Member* field = newMemberOfKind(&global.mainArena, MK_VARIABLE);
-  field->owner = cls;
-  field->constantState = FIELD_CONSTANT_NONE;
-  appendMember(cls, field);
+  Member* field = nullptr;
+  if (reader->building) {
+    field = newMemberOfKind(&global.mainArena, MK_VARIABLE);
+    field->owner = cls;
+    field->constantState = FIELD_CONSTANT_NONE;
+    appendMember(cls, field);
+  }
   MemberHeader header = readMemberHeader();
   uint32_t flags = header.index(0);
   if (flags & ~uint32_t{FIELD_ACCESS_FLAGS}) throw Failure{CLASSFILE_FIELD_FLAGS};
-  field->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
-  field->name = cpMemberName(header.index(1));
-  if (field->name == nullptr) throw Failure{CLASSFILE_FIELD};
+  if (field != nullptr) field->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
+  uint32_t nameIndex = header.index(1);
   const uint8_t* bytes;
   int32_t length;
+  if (!utf8Entry(nameIndex, &bytes, &length)) throw Failure{CLASSFILE_FIELD};
+  if (field != nullptr) field->name = poolName(nameIndex, bytes, length);
   if (!utf8Entry(header.index(2), &bytes, &length)) throw Failure{CLASSFILE_FIELD};
-  field->type = parseFieldType(&bytes, &length);
-  if (field->type == nullptr || length != 0 || field->type->kind == TK_VOID) throw Failure{CLASSFILE_FIELD};
+  DescriptorSlot slot;
+  if (!parseDescriptorSlot(&bytes, &length, &slot)) throw Failure{CLASSFILE_FIELD};
+  Type* type = readSlotType(slot);
+  if (field != nullptr) field->type = type;
+  int32_t kind = slotKind(slot);
+  if (length != 0 || kind == TK_VOID) throw Failure{CLASSFILE_FIELD};
   uint32_t count = readU2();
   for (uint32_t i = 0; i < count; i++) {
     uint32_t name = readU2();
     uint32_t attributeLength = readU4();
     if (attributeLength == 2 && cpUtf8Equals(name, "ConstantValue")) {
-      uint32_t index = readU2();
-      const uint8_t* entry;
-      switch (field->type->kind) {
-        case TK_CLASS:
-          field->constantValue = cpStringConstant(index);
-          if (field->constantValue == nullptr) throw Failure{CLASSFILE_STRING};
-          break;
-        case TK_BOOLEAN:
-        case TK_CHAR:
-        case TK_BYTE:
-        case TK_SHORT:
-        case TK_INT: {
-          entry = poolEntry(index, CONSTANT_INTEGER);
-          if (entry == nullptr) throw Failure{CLASSFILE_INTEGER};
-          int32_t value = static_cast<int32_t>(be32(entry + 1));
-          field->constantValue = arenaCopy(&global.mainArena, &value, sizeof value);
-          break;
-        }
-        case TK_LONG: {
-          entry = poolEntry(index, CONSTANT_LONG);
-          if (entry == nullptr) throw Failure{CLASSFILE_LONG};
-          int64_t value = makeLong(static_cast<int32_t>(be32(entry + 1)), be32(entry + 5));
-          field->constantValue = arenaCopy(&global.mainArena, &value, sizeof value);
-          break;
-        }
-        case TK_FLOAT: {
-          entry = poolEntry(index, CONSTANT_FLOAT);
-          if (entry == nullptr) throw Failure{CLASSFILE_FLOAT};
-          double value = floatBitsToDouble(be32(entry + 1));
-          field->constantValue = arenaCopy(&global.mainArena, &value, sizeof value);
-          break;
-        }
-        case TK_DOUBLE: {
-          entry = poolEntry(index, CONSTANT_DOUBLE);
-          if (entry == nullptr) throw Failure{CLASSFILE_DOUBLE};
-          double value = doubleFromWords(static_cast<int32_t>(be32(entry + 1)), be32(entry + 5));
-          field->constantValue = arenaCopy(&global.mainArena, &value, sizeof value);
-          break;
-        }
-        default:
-          // An array field cannot have a constant: the attribute is ignored.
-          break;
-      }
-      if (field->constantValue != nullptr) field->constantState = FIELD_CONSTANT_KEPT;
+      readConstantValue(field, kind, readU2());
     } else if (attributeLength == 0 && cpUtf8Equals(name, "Deprecated")) {
-      field->modifiers |= M_DEPRECATED;
+      if (field != nullptr) field->modifiers |= M_DEPRECATED;
     } else if (attributeLength == 0 && cpUtf8Equals(name, "Synthetic")) {
-      field->modifiers |= M_SYNTHETIC;
+      if (field != nullptr) field->modifiers |= M_SYNTHETIC;
     } else {
       skipBytes(attributeLength);
     }
   }
 }
 
+// Reading the class, each class a throws clause names is queued unless known and recorded;
+// building, the list is made of those references.
+void readExceptions(Member* method, uint32_t length) {
+  need(length);
+  const uint8_t* attributeEnd = reader->cursor + length;
+  uint32_t thrown = readU2();
+  ThrowsEntry** tail = method != nullptr ? &method->throwsList : nullptr;
+  for (uint32_t t = 0; t < thrown; t++) {
+    uint32_t index = readU2();
+    if (!reader->building) {
+      ClassRef* ref = cpClassEntry(index);
+      if (ref == nullptr) throw Failure{CLASSFILE_EXCEPTION_CLASS};
+      queueUnlessKnown(ref, reader->pool[index].internal);
+      recordReference(ref);
+      continue;
+    }
+    if (!isNamingEntry(index, CONSTANT_CLASS)) throw Failure{CLASSFILE_EXCEPTION_CLASS};
+    ThrowsEntry* entry = newThrowsEntry(static_cast<ClassRef*>(takeReference()), 0, 0);
+    *tail = entry;
+    tail = &entry->next;
+  }
+  if (reader->cursor > attributeEnd) throw ReadPastEnd{};
+  reader->cursor = attributeEnd;
+}
+
 void readMethod(ClassDef* cls) {
-  // The kind follows from the name, read below.
-  Member* method = newMemberOfKind(&global.mainArena, 0);
-  method->owner = cls;
-  appendMember(cls, method);
+  Member* method = nullptr;
+  if (reader->building) {
+    // The kind follows from the name, read below.
+    method = newMemberOfKind(&global.mainArena, 0);
+    method->owner = cls;
+    appendMember(cls, method);
+  }
   MemberHeader header = readMemberHeader();
   uint32_t flags = header.index(0);
   if (flags & ~uint32_t{METHOD_ACCESS_FLAGS}) throw Failure{CLASSFILE_METHOD_FLAGS};
-  method->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
+  if (method != nullptr) method->modifiers = memberFlagsToModifiers(0, static_cast<uint16_t>(flags));
   uint32_t nameIndex = header.index(1);
   const uint8_t* name;
   int32_t nameLength;
   if (!utf8Entry(nameIndex, &name, &nameLength)) throw Failure{CLASSFILE_METHOD_NAME_ENTRY};
-  method->kind = nameLength >= 2 && name[0] == '<' && name[1] == 'i' ? MK_CONSTRUCTOR : MK_METHOD;
-  if (method->kind == MK_METHOD) {
-    method->name = poolName(nameIndex, name, nameLength);
-    if (method->name->length == 0) throw Failure{CLASSFILE_METHOD_NAME};
+  bool constructor = nameLength >= 2 && name[0] == '<' && name[1] == 'i';
+  if (method != nullptr) method->kind = constructor ? MK_CONSTRUCTOR : MK_METHOD;
+  if (!constructor) {
+    // A name of any bytes has a character at least.
+    if (method != nullptr) method->name = poolName(nameIndex, name, nameLength);
+    if (nameLength == 0) throw Failure{CLASSFILE_METHOD_NAME};
   }
-  method->type = parseMethodDescriptor(method, header.index(2));
-  if (method->type == nullptr) throw Failure{CLASSFILE_METHOD_DESCRIPTOR};
-  if (method->kind == MK_CONSTRUCTOR) method->type = nullptr;
+  Type* result = nullptr;
+  if (!readMethodDescriptor(method, header.index(2), &result)) throw Failure{CLASSFILE_METHOD_DESCRIPTOR};
+  if (method != nullptr && !constructor) method->type = result;
   uint32_t count = readU2();
   for (uint32_t i = 0; i < count; i++) {
     uint32_t name = readU2();
     uint32_t length = readU4();
     if (cpUtf8Equals(name, "Exceptions")) {
-      need(length);
-      const uint8_t* attributeEnd = reader->cursor + length;
-      uint32_t thrown = readU2();
-      ThrowsEntry** tail = &method->throwsList;
-      for (uint32_t t = 0; t < thrown; t++) {
-        uint32_t index = readU2();
-        ClassRef* ref = cpClassEntry(index);
-        if (ref == nullptr) throw Failure{CLASSFILE_EXCEPTION_CLASS};
-        queueUnlessKnown(ref, reader->pool[index].internal);
-        ThrowsEntry* entry = newThrowsEntry(ref, 0, 0);
-        *tail = entry;
-        tail = &entry->next;
-      }
-      if (reader->cursor > attributeEnd) throw ReadPastEnd{};
-      reader->cursor = attributeEnd;
+      readExceptions(method, length);
     } else if (length == 0 && cpUtf8Equals(name, "Deprecated")) {
-      method->modifiers |= M_DEPRECATED;
+      if (method != nullptr) method->modifiers |= M_DEPRECATED;
     } else if (length == 0 && cpUtf8Equals(name, "Synthetic")) {
-      method->modifiers |= M_SYNTHETIC;
+      if (method != nullptr) method->modifiers |= M_SYNTHETIC;
     } else {
       skipBytes(length);
     }
   }
+}
+
+void readMembers(ClassDef* cls) {
+  uint32_t fields = readU2();
+  for (uint32_t i = 0; i < fields; i++) readField(cls);
+  uint32_t methods = readU2();
+  for (uint32_t i = 0; i < methods; i++) readMethod(cls);
 }
 
 // The bytes after the tag of each kind of pool entry but Utf8 (whose length follows the tag); 0 for
@@ -823,6 +922,32 @@ int32_t walkPool(uint32_t count) {
   return 0;
 }
 
+// The members of the class read begin here: their bytes are kept (copied unless they stay where
+// they are) with where they begin.
+void beginPendingMembers(ClassDef* cls) {
+  // A class read again into the same record adds to the members of the first read.
+  if (cls->pendingMembers != nullptr) makePendingMembers(cls);
+  auto* pending = arenaNew<PendingMembers>(&global.mainArena);
+  auto length = static_cast<int32_t>(reader->end - reader->start);
+  pending->bytes = reader->bytesKept ? reader->start
+                                     : static_cast<const uint8_t*>(arenaCopy(&global.mainArena, reader->start, length));
+  pending->length = length;
+  pending->membersOffset = static_cast<int32_t>(reader->cursor - reader->start);
+  cls->pendingMembers = pending;
+  reader->pending = pending;
+}
+
+// The references recorded, once the read ends, however it ends.
+void endPendingMembers() {
+  PendingMembers* pending = reader->pending;
+  if (pending == nullptr) return;
+  size_t count = reader->recorded->size();
+  if (count > 0)
+    pending->references =
+        static_cast<void**>(arenaCopy(&global.mainArena, reader->recorded->data(), sizeof(void*) * count));
+  pending->referenceCount = static_cast<int32_t>(count);
+}
+
 // Reads the class file into `cls`, in the order of the file:
 //  1. the magic number (CLASSFILE_MAGIC), the minor version, which is not looked at, and the
 //     major version: any but 45 is "wrong.class.version" and makes the class an error class;
@@ -832,7 +957,8 @@ int32_t walkPool(uint32_t count) {
 //     (CLASSFILE_THIS_CLASS when it names no class); the kind follows ACC_INTERFACE, and flags
 //     outside the known ones are CLASSFILE_CLASS_FLAGS;
 //  4. the superclass and the interfaces, queued to be resolved once the read is done;
-//  5. the fields, then the methods (readField, readMethod);
+//  5. the fields, then the methods (readField, readMethod), checked, their records left to be
+//     made when they are asked for (makePendingMembers);
 //  6. the class attributes: Deprecated, InnerClasses (the member classes); others are skipped.
 // Returns 0, or the CLASSFILE_ code of the first fault; a read past the end throws ReadPastEnd.
 int32_t readClassFile(const char* path, ClassDef* cls) {
@@ -877,10 +1003,8 @@ int32_t readClassFile(const char* path, ClassDef* cls) {
     *tail = ref;
     tail = &ref->next;
   }
-  uint32_t fields = readU2();
-  for (uint32_t i = 0; i < fields; i++) readField(cls);
-  uint32_t methods = readU2();
-  for (uint32_t i = 0; i < methods; i++) readMethod(cls);
+  beginPendingMembers(cls);
+  readMembers(cls);
   uint32_t attributes = readU2();
   for (uint32_t i = 0; i < attributes; i++) {
     uint32_t name = readU2();
@@ -1055,6 +1179,43 @@ uint16_t memberFlagsToModifiers(uint16_t old, uint16_t flags) {
   return old | lowFlagModifiers.bits[flags & 0xFF] | highFlagModifiers.bits[flags >> 8];
 }
 
+void makePendingMembers(ClassDef* cls) {
+  PendingMembers* pending = cls->pendingMembers;
+  if (pending == nullptr) return;
+  cls->pendingMembers = nullptr;
+  Reader state{};
+  state.start = pending->bytes;
+  state.end = pending->bytes + pending->length;
+  state.length = pending->length;
+  state.cls = cls;
+  state.building = true;
+  state.replay = pending->references;
+  state.replayCount = pending->referenceCount;
+  std::vector<PoolSlot> ownPool;
+  state.poolStore = reader == nullptr ? &sharedPool : &ownPool;
+  // Types are made in the main arena, as the read makes them.
+  struct Restore {
+    Reader* previous;
+    Arena* arena;
+    ~Restore() {
+      reader = previous;
+      global.currentArena = arena;
+    }
+  } restore{reader, global.currentArena};
+  reader = &state;
+  global.currentArena = &global.mainArena;
+  try {
+    // The read walked the pool and the class header before the members without a fault.
+    state.cursor = state.start + 10;
+    walkPool(be16(state.start + 8));
+    state.cursor = state.start + pending->membersOffset;
+    readMembers(cls);
+  } catch (const ReadPastEnd&) {
+  } catch (const Failure&) {
+  }
+  if (pending->firstParameterSynthetic) markFirstParameterSynthetic(cls);
+}
+
 // Says what is wrong with the class file in words, by the part of it that failed.
 static void reportDamagedClassFile(const char* path, int32_t code) {
   switch (code) {
@@ -1108,7 +1269,7 @@ static void reportDamagedClassFile(const char* path, int32_t code) {
 }
 
 int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* bytes, int32_t length, int32_t line,
-                            int32_t column) {
+                            int32_t column, bool bytesKept) {
   // The outermost read of a session owns the queue; a stop that unwinds through it drops the queue.
   ReadQueue own;
   bool outermost = queue == nullptr;
@@ -1136,10 +1297,21 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
     }
   } release{outermost ? &own : nullptr};
   growScratchBuffer(512);
-  Reader state{bytes, bytes, bytes + (length > 0 ? length : 0), length, nullptr, nullptr, 0, line, column, nullptr, cls};
+  Reader state{};
+  state.cursor = bytes;
+  state.start = bytes;
+  state.end = bytes + (length > 0 ? length : 0);
+  state.length = length;
+  state.line = line;
+  state.column = column;
+  state.cls = cls;
+  state.bytesKept = bytesKept;
   // A read that starts while another is under way has slots of its own.
   std::vector<PoolSlot> ownPool;
+  std::vector<void*> ownRecorded;
   state.poolStore = reader == nullptr ? &sharedPool : &ownPool;
+  state.recorded = reader == nullptr ? &sharedRecorded : &ownRecorded;
+  state.recorded->clear();
   Reader* previous = reader;
   reader = &state;
   readNumber++;
@@ -1151,10 +1323,12 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
   } catch (const Failure& failure) {
     result = failure.code;
   } catch (...) {
+    endPendingMembers();
     reader = previous;
     readNumber++;
     throw;
   }
+  endPendingMembers();
   reader = previous;
   readNumber++;
   if (result != 0) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct ClassDef;
+#include "semantic/class_records.h"
 
 // No class file is larger: a member or file that claims more is refused before anything is
 // allocated for it.
@@ -16,9 +16,25 @@ constexpr uint32_t MAX_CLASS_FILE_SIZE = 64u << 20;
 // Reads the class and, unless called while an outer read's references are resolved, resolves
 // the classes it names (reading them in turn); 0, or the error code after the fault was reported
 // in words ("bad.class.file.<what>", with `path`, the name the class file is known by) and the
-// class made unusable.
+// class made unusable. The read checks the members and names their classes, but makes their
+// records only when classMembers first asks for them, from the bytes: those are copied unless
+// `bytesKept` says they stay where they are for the whole compile (an archive's mapping).
 int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* bytes, int32_t length, int32_t line,
-                            int32_t column);
+                            int32_t column, bool bytesKept = false);
+
+// Makes the member records of a class read from a class file, as the read would have made them
+// (up to the member whose fault it reported), with the class references the read made.
+void makePendingMembers(ClassDef* cls);
+
+// The class's members: every walk of a class's member list starts here.
+inline Member* classMembers(ClassDef* cls) {
+  if (cls->pendingMembers != nullptr) makePendingMembers(cls);
+  return cls->members;
+}
+
+inline const Member* classMembers(const ClassDef* cls) {
+  return classMembers(const_cast<ClassDef*>(cls));
+}
 
 // Error codes of a read.
 enum : int32_t {

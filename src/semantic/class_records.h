@@ -16,6 +16,7 @@ struct Utf8Entry;
 struct MemberIndex;
 struct JumpContext;
 struct ParserContext;
+struct PendingMembers;
 struct Member;
 struct Scope;
 struct SourceFile;
@@ -131,7 +132,8 @@ struct ClassDef {
   SourceFile* sourceFile;  // null for a class read from a class file
   ClassDef* nextInSource;  // a top-level class: the next of its source file (SourceFile::firstClass)
   Package* package;
-  Member* members;  // declaration order
+  Member* members;  // declaration order; read through classMembers (semantic/class_reader.h)
+  PendingMembers* pendingMembers;  // a class read from a class file: its members until first asked for
   Scope* scope;
   char* classFilePath;
   char* dottedName;

@@ -219,7 +219,7 @@ void takeStringBufferMember(Member* m) {
 
 Member* firstMethod(ClassDef* cls, const char* name, int32_t parameters, uint16_t modifiers, ClassDef* parameterClass) {
   if (cls == nullptr) return nullptr;
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind != MK_METHOD || !hasName(m, name) || parameterCount(m) != parameters) continue;
     if ((m->modifiers & modifiers) != modifiers) continue;
     if (parameterClass != nullptr && !isExactClassType(m->parameters->type, parameterClass)) continue;
@@ -401,7 +401,7 @@ Member* findField(const char* className, const char* fieldName) {
   if (javaLangPackage == nullptr) return nullptr;
   ClassDef* cls = findClass(javaLangPackage, className);
   if (cls == nullptr) return nullptr;
-  for (Member* m = cls->members; m != nullptr; m = m->next)
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next)
     if (m->kind == MK_VARIABLE && hasName(m, fieldName)) return m;
   return nullptr;
 }
@@ -439,7 +439,7 @@ void initStringBufferMethods() {
   if (objectClass == nullptr) return;
   RuntimeMembers& r = runtimeMembers;
   if (ClassDef* buffer = stringBufferClass())
-    for (Member* m = buffer->members; m != nullptr; m = m->next) takeStringBufferMember(m);
+    for (Member* m = classMembers(buffer); m != nullptr; m = m->next) takeStringBufferMember(m);
   r.stringValueOfObject = firstMethod(stringClass(), "valueOf", 1, M_STATIC, objectClass);
   r.objectGetClass = firstMethod(objectClass, "getClass", 0, 0, nullptr);
   if (classClass() != nullptr) r.classForName = firstMethod(classClass(), "forName", 1, 0, stringClass());

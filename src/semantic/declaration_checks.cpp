@@ -389,7 +389,7 @@ constexpr uint16_t ILLEGAL_INTERFACE_FIELD = M_PRIVATE | M_PROTECTED;
 // Modifiers that no interface member may carry are reported and dropped, before the member checks
 // see them.
 void checkInterfaceMembers(ClassDef* i) {
-  for (Member* m = i->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(i); m != nullptr; m = m->next) {
     ReportSite site{i->sourceFile, m->line, m->column};
     switch (m->kind) {
       case MK_STATIC_INITIALIZER: reportAt(site, "interface.no.static.block"); break;
@@ -439,7 +439,7 @@ void addAbstract(Member* method, ClassDef* cls, AbstractList* list) {
 // methods, which a class need not implement. The copies that an abstract class takes from its
 // interfaces are passed over, since the interfaces themselves are collected.
 void collectOwnAbstract(ClassDef* cls, AbstractList* list) {
-  for (Member* m = cls->members; m != nullptr; m = m->next)
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next)
     if (m->kind == MK_METHOD && (m->modifiers & M_ABSTRACT) != 0 && (m->modifiers & M_COPIED_INTERFACE_METHOD) == 0)
       addAbstract(m, cls, list);
 }
@@ -555,7 +555,7 @@ void addMissingInterfaceMethods(ClassDef* q) {
   if ((q->flags & CF_ABSTRACT) == 0 || isInterface(q)) return;
   if (traceOn()) std::printf("Checking abstract class %s for missing interface methods\n", classToString(q));
   Member* tail = nullptr;
-  for (Member* m = q->members; m != nullptr; m = m->next) tail = m;
+  for (Member* m = classMembers(q); m != nullptr; m = m->next) tail = m;
   WalkMarks marks;
   std::vector<ClassDef*> stack;
   auto pushInterfaces = [&stack](ClassRef* list) {
@@ -568,7 +568,7 @@ void addMissingInterfaceMethods(ClassDef* q) {
     ClassDef* i = stack.back();
     stack.pop_back();
     if (i == nullptr || !isInterface(i) || seen(i, marks)) continue;
-    for (Member* m = i->members; m != nullptr; m = m->next) {
+    for (Member* m = classMembers(i); m != nullptr; m = m->next) {
       if (m->kind != MK_METHOD || (m->modifiers & M_ABSTRACT) == 0 || declaresMatchingMethod(q, m)) continue;
       Member* copy = copyMember(m);
       copy->modifiers |= M_PUBLIC | M_ABSTRACT | M_COPIED_INTERFACE_METHOD;
@@ -641,7 +641,7 @@ void checkClassDef(ClassDef* cls) {
   ClassCheck check{cls, {}, {}};
   collectAncestors(&check);
   MemberCheck members{&check, {}};
-  for (Member* m = cls->members; m != nullptr; m = m->next) checkMemberDef(&members, m);
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) checkMemberDef(&members, m);
   checkPublicClassFile(cls);
   ClassRef* superRef = cls->superclass;
   if (ClassDef* s = resolvedClass(superRef);

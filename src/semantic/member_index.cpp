@@ -3,6 +3,7 @@
 // the class.
 #include "semantic/member_index.h"
 
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "support/arena.h"
 #include "support/global.h"
@@ -79,8 +80,8 @@ void addNode(MemberIndex* index, Member* m) {
 void indexAll(ClassDef* cls, MemberIndex* index) {
   int32_t count = 0;
   Member* last = nullptr;
-  for (Member* m = cls->members; m != nullptr; m = m->next, count++) last = m;
-  index->first = cls->members;
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next, count++) last = m;
+  index->first = classMembers(cls);
   index->last = last;
   index->count = count;
   index->mask = 0;
@@ -90,7 +91,7 @@ void indexAll(ClassDef* cls, MemberIndex* index) {
   while (size < static_cast<uint32_t>(count) * 2) size *= 2;
   index->mask = size - 1;
   index->buckets = arenaNewArray<IndexSlot*>(&global.mainArena, size);
-  for (Member* m = cls->members; m != nullptr; m = m->next) addNode(index, m);
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) addNode(index, m);
 }
 
 MemberIndex* currentIndex(ClassDef* cls) {
@@ -101,7 +102,7 @@ MemberIndex* currentIndex(ClassDef* cls) {
     indexAll(cls, index);
     return index;
   }
-  if (index->first != cls->members || (index->last == nullptr && cls->members != nullptr)) {
+  if (index->first != classMembers(cls) || (index->last == nullptr && cls->members != nullptr)) {
     indexAll(cls, index);
     return index;
   }
@@ -125,7 +126,7 @@ MemberIndex* currentIndex(ClassDef* cls) {
 MembersNamed::MembersNamed(ClassDef* cls, const Identifier* name) : name_(name) {
   MemberIndex* index = currentIndex(cls);
   if (index->mask == 0) {
-    walk_ = cls->members;
+    walk_ = classMembers(cls);
     return;
   }
   if (IndexSlot* slot = findSlot(index, name)) node_ = slot->first;

@@ -7,6 +7,7 @@
 
 #include "semantic/class_lookup.h"
 #include "semantic/class_names.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "semantic/class_table.h"
 #include "semantic/declaration_checks.h"
@@ -205,7 +206,7 @@ void resolveSupertypes(ClassDef* cls) {
     at = &(*at)->next;
   }
   global.ctx.enclosing = cls;
-  for (Member* m = cls->members; m != nullptr; m = m->next) resolveMemberTypes(cls, m);
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) resolveMemberTypes(cls, m);
   global.ctx.enclosing = saved;
 }
 
@@ -238,7 +239,7 @@ void evaluateClassFieldConstants(ClassDef* cls) {
   cls->state |= CLASS_CONSTANTS_EVALUATED;
   Arena* saved = global.currentArena;
   bool inner = isInnerClass(cls);
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind != MK_VARIABLE) continue;
     if (m->constantState == FIELD_CONSTANT_PENDING) {
       if (m->modifiers & M_FINAL)

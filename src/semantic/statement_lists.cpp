@@ -10,6 +10,7 @@
 
 #include "semantic/binary_operators.h"
 #include "semantic/class_lookup.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "semantic/class_table.h"
 #include "semantic/element_names.h"
@@ -726,7 +727,7 @@ void emitInstanceInitializers(Member* method) {
   if (repeated) global.ctx.flags |= CTX_REPEATED_INITIALIZERS;
   {
     HiddenParameters hidden(method);
-    for (Member* m = cls->members; m != nullptr; m = m->next) {
+    for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
       bool field = m->kind == MK_VARIABLE && (m->modifiers & M_STATIC) == 0 && m->bodyOffset != 0;
       bool block = m->kind == MK_INSTANCE_INITIALIZER && m->bodyOffset != 0;
       if (!field && !block) continue;

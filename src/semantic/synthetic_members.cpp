@@ -7,6 +7,7 @@
 
 #include "semantic/access_methods.h"
 #include "semantic/class_names.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "semantic/class_table.h"
 #include "semantic/element_names.h"
@@ -167,7 +168,7 @@ bool isBeingParsed(Member* constructor) {
 }
 
 void addToConstructors(ClassDef* cls, Member* field, SyntheticPlace place, Parameter* origin) {
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind != MK_CONSTRUCTOR) continue;
     Parameter* p = addSyntheticParameter(m, field->name, field->modifiers, field->type, field->line, field->column, place);
     if (p->capturedField == nullptr) p->capturedField = field;
@@ -218,7 +219,7 @@ Member* captureOuterLocal(Member* variable, ClassDef* cls, int32_t line, int32_t
   }
   if (variable == nullptr && cls->outerThisField != nullptr) return cls->outerThisField;
   if (variable != nullptr)
-    for (Member* m = cls->members; m != nullptr; m = m->next)
+    for (Member* m = classMembers(cls); m != nullptr; m = m->next)
       if (copiesVariable(m, variable)) return m;
   noteCaptureAdded(cls);
   Member* field = makeOuterThisField(variable, cls, line, column);
@@ -267,7 +268,7 @@ void copySuperSyntheticParameters(ClassDef* cls) {
   ClassRef* superclass = cls->superclass;
   if (superclass == nullptr || superclass->resolved == nullptr || (superclass->resolved->flags & CF_NESTED) == 0) return;
   Member* superConstructor = nullptr;
-  for (Member* m = superclass->resolved->members; m != nullptr && superConstructor == nullptr; m = m->next)
+  for (Member* m = classMembers(superclass->resolved); m != nullptr && superConstructor == nullptr; m = m->next)
     if (m->kind == MK_CONSTRUCTOR) superConstructor = m;
   if (superConstructor == nullptr) return;
   noteCapturesUsed(superclass->resolved);
@@ -278,7 +279,7 @@ void copySuperSyntheticParameters(ClassDef* cls) {
   for (Parameter* p = superConstructor->parameters; p != nullptr; p = p->next) {
     if ((p->modifiers & M_SYNTHETIC) == 0) continue;
     if (!outerPassedOn && p->capturedField != nullptr && p->capturedField == superclass->resolved->outerThisField) continue;
-    for (Member* m = cls->members; m != nullptr; m = m->next) {
+    for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
       if (m->kind != MK_CONSTRUCTOR || passedOn(m, p)) continue;
       Parameter* copy =
           addSyntheticParameter(m, p->name, p->modifiers, p->type, p->line, p->column, SYNTHETIC_AFTER_LEADING);
@@ -293,7 +294,7 @@ namespace {
 Parameter* superOuterParameter(ClassDef* cls) {
   ClassDef* superclass = cls->superclass != nullptr ? cls->superclass->resolved : nullptr;
   if (superclass == nullptr || superclass->outerThisField == nullptr) return nullptr;
-  for (Member* m = superclass->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(superclass); m != nullptr; m = m->next) {
     if (m->kind != MK_CONSTRUCTOR) continue;
     for (Parameter* p = m->parameters; p != nullptr && (p->modifiers & M_SYNTHETIC) != 0; p = p->next)
       if (p->capturedField == superclass->outerThisField) return p;
@@ -307,7 +308,7 @@ Parameter* superOuterParameter(ClassDef* cls) {
 void separateSuperOuterParameter(ClassDef* cls) {
   Parameter* superOuter = superOuterParameter(cls);
   if (superOuter == nullptr || cls->outerThisField == nullptr) return;
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind != MK_CONSTRUCTOR) continue;
     for (Parameter* p = m->parameters; p != nullptr && (p->modifiers & M_SYNTHETIC) != 0; p = p->next) {
       if (p->origin != superOuter || p->capturedField != cls->outerThisField) continue;
@@ -334,7 +335,7 @@ Parameter* explicitOuterParameter(Member* constructor) {
 }
 
 void checkDollarName(ClassDef* cls, Member* newMembers) {
-  for (Member* old = cls->members; old != nullptr; old = old->next) {
+  for (Member* old = classMembers(cls); old != nullptr; old = old->next) {
     for (Member* added = newMembers; added != nullptr; added = added->next) {
       if (old->name == nullptr || old->name != added->name) continue;
       if (old->line != 0)
@@ -347,7 +348,7 @@ void checkDollarName(ClassDef* cls, Member* newMembers) {
   if (newMembers->modifiers & M_SYNTHETIC) {
     Member* last = newMembers;
     while (last->next != nullptr) last = last->next;
-    last->next = cls->members;
+    last->next = classMembers(cls);
     cls->members = newMembers;
     return;
   }
@@ -361,7 +362,7 @@ Member* constructorBeingParsed() {
   if (cls == nullptr) return nullptr;
   Member* current = global.ctx.currentMethod;
   if (current != nullptr && current->kind == MK_CONSTRUCTOR && current->owner == cls) return current;
-  for (Member* m = cls->members; m != nullptr; m = m->next)
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next)
     if (m->kind == MK_CONSTRUCTOR && m->parameterScope != nullptr && onScopeChain(m->parameterScope)) return m;
   return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "semantic/class_lookup.h"
 #include "semantic/class_names.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_table.h"
 #include "semantic/declaration_checks.h"
 #include "semantic/element_names.h"
@@ -299,7 +300,7 @@ void makeCapturedCopies(ClassDef* cls, Member* field) {
   Identifier* name = base;
   for (int32_t counter = 1;;) {
     Member* clash = nullptr;
-    for (Member* m = cls->members; m != nullptr; m = m->next)
+    for (Member* m = classMembers(cls); m != nullptr; m = m->next)
       if (m->name == name) clash = m;
     if (clash == nullptr) break;
     int32_t clashLine = clash->line != 0 ? clash->line : field->line;
@@ -307,6 +308,6 @@ void makeCapturedCopies(ClassDef* cls, Member* field) {
     name = joinNames(nullptr, base, nullptr, counter++);
   }
   field->name = name;
-  field->next = cls->members;
+  field->next = classMembers(cls);
   cls->members = field;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "semantic/class_lookup.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "semantic/class_table.h"
 #include "semantic/element_names.h"
@@ -332,7 +333,7 @@ bool interfacesCompatible(ClassDef* i, ClassDef* j) {
   closure(i, fromI);
   closure(j, fromJ);
   for (ClassDef* a : fromI)
-    for (Member* m = a->members; m != nullptr; m = m->next) {
+    for (Member* m = classMembers(a); m != nullptr; m = m->next) {
       if (m->kind != MK_METHOD) continue;
       for (ClassDef* b : fromJ) {
         MembersNamed named(b, m->name);

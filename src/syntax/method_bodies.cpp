@@ -4,6 +4,7 @@
 #include "syntax/method_bodies.h"
 
 #include "semantic/binary_operators.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "semantic/class_table.h"
 #include "semantic/element_names.h"
@@ -328,7 +329,7 @@ void beginMethodParse(Member* method) {
   // A constructor parsed again (its class generated again) finds its constructor call anew.
   if (method->kind == MK_CONSTRUCTOR) method->methodFlags &= ~METHOD_EXPLICIT_CONSTRUCTOR_CALL;
   if (cls != nullptr && (cls->flags & CF_NESTED) != 0 && method->kind == MK_CONSTRUCTOR)
-    for (Member* m = cls->members; m != nullptr; m = m->next)
+    for (Member* m = classMembers(cls); m != nullptr; m = m->next)
       if (m->kind == MK_VARIABLE && (m->modifiers & M_SYNTHETIC) != 0) m->fieldFlags &= ~FIELD_CAPTURE_STORED;
   int32_t slots = countParameterSlots(method);
   method->parameterSlots = slots;

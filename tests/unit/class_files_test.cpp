@@ -18,6 +18,7 @@
 
 #include "semantic/class_lookup.h"
 #include "semantic/class_names.h"
+#include "semantic/class_reader.h"
 #include "semantic/class_records.h"
 #include "semantic/class_table.h"
 #include "semantic/declaration_checks.h"
@@ -394,7 +395,7 @@ class ClassPathTest : public CompilerTest {
   }
 
   bool hasField(ClassDef* cls, const char* name) {
-    for (Member* m = cls->members; m != nullptr; m = m->next)
+    for (Member* m = classMembers(cls); m != nullptr; m = m->next)
       if (m->kind == MK_VARIABLE && m->name == enterName(name, T_IDENTIFIER)) return true;
     return false;
   }
@@ -655,7 +656,7 @@ TEST_F(ClassPathTest, WhatIsReadFromAGoodClassFile) {
   testing::internal::CaptureStderr();
   ClassDef* cls = load("p", "Outer");
   ASSERT_NE(cls, nullptr);
-  Member* text = cls->members;
+  Member* text = classMembers(cls);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->constantState, FIELD_CONSTANT_KEPT);
   auto* value = static_cast<StringValue*>(text->constantValue);
@@ -672,7 +673,7 @@ TEST_F(ClassPathTest, WhatIsReadFromAGoodClassFile) {
   EXPECT_STREQ(classToString(inner), "p.Outer$In");
   EXPECT_STREQ(identToString(inner->name), "In");
   EXPECT_EQ(inner->outer, cls);
-  Member* constructor = inner->members;
+  Member* constructor = classMembers(inner);
   ASSERT_NE(constructor, nullptr);
   EXPECT_EQ(constructor->kind, MK_CONSTRUCTOR);
   EXPECT_NE(constructor->parameters->modifiers & M_SYNTHETIC, 0);
@@ -807,7 +808,7 @@ TEST_F(ClassPathTest, MethodsOfOneDescriptorEachNameItsClasses) {
   EXPECT_EQ(reports, 3) << printed;
   ClassDef* y = findClassInPackage(package("q"), enterName("Y", T_IDENTIFIER), 0, 0);
   int32_t methods = 0;
-  for (Member* m = cls->members; m != nullptr; m = m->next) {
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
     if (m->kind != MK_METHOD) continue;
     methods++;
     std::vector<const Type*> types;
