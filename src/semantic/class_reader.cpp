@@ -58,6 +58,13 @@ struct PoolSlot {
   InternalName* internal;         // a Class entry's internal name
 };
 
+// A mention of the class read in its own descriptors after its first: how many references the
+// queue and the read's record held before it.
+struct SelfMention {
+  uint32_t queued;
+  uint32_t recorded;
+};
+
 struct Reader {
   const uint8_t* cursor;
   const uint8_t* start;
@@ -79,6 +86,10 @@ struct Reader {
   void* const* replay;
   int32_t replayCount;
   int32_t replayed;
+  // The class read as its descriptors name it, and the type of its first mention there.
+  InternalName* selfName;
+  Type* selfType;
+  std::vector<SelfMention>* selfMentions;
 };
 
 Reader* reader;
@@ -91,6 +102,7 @@ uint32_t readNumber;
 // references it records.
 std::vector<PoolSlot> sharedPool;
 std::vector<void*> sharedRecorded;
+std::vector<SelfMention> sharedSelfMentions;
 
 // A class reference read from a file, resolved once the file is read. An InnerClasses entry that
 // names the class read as a member of another class also links the class to that outer class.
@@ -401,15 +413,31 @@ void queueUnlessKnown(ClassRef* ref, InternalName* internal) {
 }
 
 // A fresh reference to the class of an internal name, queued as any other, as a class type; it
-// settles the name when it resolves at once.
+// settles the name when it resolves at once. A queued reference to the class read itself, as the
+// class table holds it, makes the type of its later mentions (selfMention).
 Type* freshClassType(InternalName* entry) {
   ClassRef* ref = newClassRef(entry->package, entry->name, nullptr, 0, nullptr, 0, 0);
   ref->line = reader->line;
   ref->column = reader->column;
   queueUnlessKnown(ref, entry);
   Type* type = newClassType(ref, ref->name, 0, 0);
-  if (ref->resolved != nullptr) entry->settledType = type;
+  if (ref->resolved != nullptr) {
+    entry->settledType = type;
+  } else if (entry->lookedUp == reader->cls && entry->lookedUpIn == readNumber && reader->selfName == nullptr) {
+    reader->selfName = entry;
+    reader->selfType = type;
+  }
   return type;
+}
+
+// A later mention of the class read in its own descriptors (half of all mentions in a library)
+// takes the type of its first: the queue resolves that to the class read, as it would resolve a
+// reference of the mention's own, without a word. Where that reference would have stood in the
+// queue and among the references recorded is kept, for a read that fails (giveSelfMentionsTypes).
+Type* selfMention() {
+  reader->selfMentions->push_back(
+      {static_cast<uint32_t>(queue->references.size()), static_cast<uint32_t>(reader->recorded->size())});
+  return reader->selfType;
 }
 
 // The class type an internal name stands for in a descriptor: the name's settled type when it has
@@ -417,7 +445,25 @@ Type* freshClassType(InternalName* entry) {
 inline Type* classTypeOf(InternalName* entry) {
   if (entry->settledType != nullptr && isSettledClass(entry->settledType->classRef->resolved))
     return entry->settledType;
+  if (entry == reader->selfName) return selfMention();
   return freshClassType(entry);
+}
+
+// A read that failed leaves no class to resolve the mentions of the class to: each is given its
+// own reference, queued where it would have been, as each reports that the class is not found.
+void giveSelfMentionsTypes() {
+  const std::vector<SelfMention>& mentions = *reader->selfMentions;
+  if (mentions.empty()) return;
+  std::vector<QueuedReference>& references = queue->references;
+  uint32_t first = mentions.front().queued;
+  std::vector<QueuedReference> later(references.begin() + first, references.end());
+  references.resize(first);
+  uint32_t taken = first;
+  for (const SelfMention& mention : mentions) {
+    while (taken < mention.queued) references.push_back(later[taken++ - first]);
+    (*reader->recorded)[mention.recorded] = freshClassType(reader->selfName);
+  }
+  while (taken - first < later.size()) references.push_back(later[taken++ - first]);
 }
 
 // One field type of a descriptor, as written: its class's internal name or its primitive type, and
@@ -1309,9 +1355,12 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
   // A read that starts while another is under way has slots of its own.
   std::vector<PoolSlot> ownPool;
   std::vector<void*> ownRecorded;
+  std::vector<SelfMention> ownSelfMentions;
   state.poolStore = reader == nullptr ? &sharedPool : &ownPool;
   state.recorded = reader == nullptr ? &sharedRecorded : &ownRecorded;
+  state.selfMentions = reader == nullptr ? &sharedSelfMentions : &ownSelfMentions;
   state.recorded->clear();
+  state.selfMentions->clear();
   Reader* previous = reader;
   reader = &state;
   readNumber++;
@@ -1328,6 +1377,7 @@ int32_t loadClassFromBuffer(const char* path, ClassDef* cls, const uint8_t* byte
     readNumber++;
     throw;
   }
+  if (result != 0 || cls->kind == CLASS_KIND_ERROR) giveSelfMentionsTypes();
   endPendingMembers();
   reader = previous;
   readNumber++;

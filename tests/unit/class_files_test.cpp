@@ -828,6 +828,58 @@ TEST_F(ClassPathTest, MethodsOfOneDescriptorEachNameItsClasses) {
   EXPECT_EQ(methods, 5);
 }
 
+// The class read, named in its own descriptors: read whole, every mention is the class, silently;
+// a read that fails reports each mention, as a reference of its own, and its members stand as far
+// as the read went.
+TEST_F(ClassPathTest, TheClassReadNamedInItsOwnDescriptors) {
+  struct Case {
+    const char* name;
+    uint16_t lastFlags;  // of the last method
+    int32_t reports;
+    int32_t members;
+  };
+  for (const Case& c : {Case{"S", 0x0001, 0, 3}, Case{"F", 0x0041, 4, 3}}) {
+    std::string internal = std::string("p/") + c.name;
+    std::string mention = "L" + internal + ";";
+    ClassFileBuilder b(internal);
+    b.field(0x0001, "f", mention);
+    b.method(0x0001, "m", "(" + mention + "[" + mention + ")" + mention);
+    b.method(c.lastFlags, "last", "()V");
+    writeBytes(root / ("classes/" + internal + ".class"), b.build());
+    useClassPath({(root / "classes").string()});
+    testing::internal::CaptureStderr();
+    ClassDef* loaded = load("p", c.name);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded == nullptr, c.reports > 0) << c.name;
+    int32_t reports = 0;
+    std::string undef = std::string("undef p.") + c.name;
+    for (size_t at = printed.find(undef); at != std::string::npos; at = printed.find(undef, at + 1)) reports++;
+    EXPECT_EQ(reports, c.reports) << c.name << ": " << printed;
+    ClassDef* cls = findClassInPackage(package("p"), enterName(c.name, T_IDENTIFIER), 0, 0);
+    ASSERT_NE(cls, nullptr) << c.name;
+    std::vector<const ClassRef*> mentions;
+    int32_t members = 0;
+    for (Member* m = classMembers(cls); m != nullptr; m = m->next, members++) {
+      if (m->type != nullptr && m->type->kind == TK_CLASS) mentions.push_back(m->type->classRef);
+      for (Parameter* p = m->parameters; p != nullptr; p = p->next)
+        mentions.push_back(p->type->kind == TK_ARRAY ? p->type->element->classRef : p->type->classRef);
+    }
+    EXPECT_EQ(members, c.members) << c.name;
+    ASSERT_EQ(mentions.size(), 4u) << c.name;
+    for (size_t i = 0; i < mentions.size(); i++) {
+      if (c.reports == 0) {
+        EXPECT_EQ(mentions[i]->resolved, cls) << c.name << " " << i;
+      } else {
+        ASSERT_NE(mentions[i]->resolved, nullptr) << c.name << " " << i;
+        EXPECT_EQ(mentions[i]->resolved->kind, CLASS_KIND_ERROR) << c.name << " " << i;
+        for (size_t j = 0; j < i; j++) EXPECT_NE(mentions[i], mentions[j]) << c.name << " " << i;
+      }
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ClassPathTest, TheErrorLimitInsideAReadLeaksNothing) {
   ClassFileBuilder b("p/C");
   for (int i = 0; i < 10; i++) b.field(0x0001, "f" + std::to_string(i), "Lnowhere/Missing" + std::to_string(i) + ";");
