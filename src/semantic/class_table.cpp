@@ -370,9 +370,10 @@ ClassDef* findClass(Package* package, const char* name) {
 
 void initJavaLang() {
   if (objectClass != nullptr) return;
-  // The classes that Object brings with it name some thousands of members: the name table takes
-  // its size for them at once, not by doublings that move every name read before.
-  reserveNames(16384);
+  // The classes that Object brings with it name some thousand classes, packages and members of
+  // the few classes a compile looks into: the name table takes its size for them at once, not by
+  // doublings that move every name read before.
+  reserveNames(2048);
   javaLangPackage = getPackage(getPackage(nullptr, enterName("java", T_IDENTIFIER)), enterName("lang", T_IDENTIFIER));
   objectClass = findClass(javaLangPackage, "Object");
   // Nothing can be compiled without Object: said once, and the compile ends.
