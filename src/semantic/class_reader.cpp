@@ -204,6 +204,37 @@ bool allAscii(const uint8_t* bytes, int32_t length) {
   return high < 0x80;
 }
 
+// Whether two runs of `length` bytes are the same: eight bytes at a time, the last eight
+// overlapping those before; a shorter run by two overlapping words of four, or its bytes. The
+// names and descriptors a read compares are some dozen bytes, for which a call costs more.
+inline bool sameBytes(const void* a, const void* b, int32_t length) {
+  const auto* x = static_cast<const uint8_t*>(a);
+  const auto* y = static_cast<const uint8_t*>(b);
+  if (length >= 8) {
+    uint64_t p;
+    uint64_t q;
+    for (int32_t i = 0; i + 8 < length; i += 8) {
+      std::memcpy(&p, x + i, 8);
+      std::memcpy(&q, y + i, 8);
+      if (p != q) return false;
+    }
+    std::memcpy(&p, x + length - 8, 8);
+    std::memcpy(&q, y + length - 8, 8);
+    return p == q;
+  }
+  if (length >= 4) {
+    uint32_t p0, q0, p1, q1;
+    std::memcpy(&p0, x, 4);
+    std::memcpy(&q0, y, 4);
+    std::memcpy(&p1, x + length - 4, 4);
+    std::memcpy(&q1, y + length - 4, 4);
+    return p0 == q0 && p1 == q1;
+  }
+  for (int32_t i = 0; i < length; i++)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 // Nearly every name of a class file is ASCII, which is interned where it stands in the pool.
 Identifier* internUtf8(const uint8_t* bytes, int32_t length) {
   if (allAscii(bytes, length)) return lookupAsciiName(reinterpret_cast<const char*>(bytes), length, T_IDENTIFIER);
@@ -308,7 +339,7 @@ Package* packageOfPrefix(const uint8_t* bytes, int32_t length) {
   if (packagePrefixes.size > 0) {
     for (PackagePrefix* entry = packagePrefixes.buckets[hash & (packagePrefixes.size - 1)]; entry != nullptr;
          entry = entry->next)
-      if (entry->hash == hash && entry->length == length && std::memcmp(entry + 1, bytes, length) == 0)
+      if (entry->hash == hash && entry->length == length && sameBytes(entry + 1, bytes, length))
         return entry->package;
   }
   Package* package = &rootPackage;
@@ -334,7 +365,7 @@ Package* packageOfPrefix(const uint8_t* bytes, int32_t length) {
 InternalName* internalName(const uint8_t* bytes, int32_t length) {
   if (internalNames.size > 0) {
     for (InternalName* entry = *internalNameBucket(bytes, length); entry != nullptr; entry = entry->next)
-      if (entry->length == length && std::memcmp(entry + 1, bytes, length) == 0) return entry;
+      if (entry->length == length && sameBytes(entry + 1, bytes, length)) return entry;
   }
   const auto* slash = static_cast<const uint8_t*>(length > 0 ? memrchr(bytes, '/', length) : nullptr);
   Package* package = slash != nullptr ? packageOfPrefix(bytes, static_cast<int32_t>(slash - bytes)) : &rootPackage;
@@ -415,7 +446,7 @@ void queueUnlessKnown(ClassRef* ref, InternalName* internal) {
 // A fresh reference to the class of an internal name, queued as any other, as a class type; it
 // settles the name when it resolves at once. A queued reference to the class read itself, as the
 // class table holds it, makes the type of its later mentions (selfMention).
-Type* freshClassType(InternalName* entry) {
+[[gnu::noinline]] Type* freshClassType(InternalName* entry) {
   ClassRef* ref = newClassRef(entry->package, entry->name, nullptr, 0, nullptr, 0, 0);
   ref->line = reader->line;
   ref->column = reader->column;
@@ -434,7 +465,7 @@ Type* freshClassType(InternalName* entry) {
 // takes the type of its first: the queue resolves that to the class read, as it would resolve a
 // reference of the mention's own, without a word. Where that reference would have stood in the
 // queue and among the references recorded is kept, for a read that fails (giveSelfMentionsTypes).
-Type* selfMention() {
+[[gnu::noinline]] Type* selfMention() {
   reader->selfMentions->push_back(
       {static_cast<uint32_t>(queue->references.size()), static_cast<uint32_t>(reader->recorded->size())});
   return reader->selfType;
@@ -442,7 +473,7 @@ Type* selfMention() {
 
 // The class type an internal name stands for in a descriptor: the name's settled type when it has
 // one, else a fresh one. Inline: most class types of a library's methods are settled.
-inline Type* classTypeOf(InternalName* entry) {
+[[gnu::always_inline]] inline Type* classTypeOf(InternalName* entry) {
   if (entry->settledType != nullptr && isSettledClass(entry->settledType->classRef->resolved))
     return entry->settledType;
   if (entry == reader->selfName) return selfMention();
@@ -505,7 +536,7 @@ int32_t slotKind(const DescriptorSlot& slot) {
   return slot.name != nullptr ? TK_CLASS : slot.primitive->kind;
 }
 
-void recordReference(void* reference) {
+[[gnu::always_inline]] inline void recordReference(void* reference) {
   reader->recorded->push_back(reference);
 }
 
@@ -525,8 +556,9 @@ Type* buildSlotType(const DescriptorSlot& slot) {
 }
 
 // Reading the class, the class a slot names is made a type (queued unless known) and recorded, and
-// an array of void is reported, as when its type is made; null. Building, the slot's type.
-inline Type* readSlotType(const DescriptorSlot& slot) {
+// an array of void is reported, as when its type is made; null. Building, the slot's type. Inline
+// in every loop over slots: most slots are primitives or settled classes.
+[[gnu::always_inline]] inline Type* readSlotType(const DescriptorSlot& slot) {
   if (reader->building) return buildSlotType(slot);
   if (slot.name != nullptr)
     recordReference(classTypeOf(slot.name));
@@ -570,7 +602,7 @@ ParsedDescriptor** parsedDescriptorBucket(uint32_t hash) {
 ParsedDescriptor* findParsedDescriptor(const uint8_t* bytes, int32_t length, uint32_t hash) {
   if (parsedDescriptors.size == 0) return nullptr;
   for (ParsedDescriptor* entry = *parsedDescriptorBucket(hash); entry != nullptr; entry = entry->next)
-    if (entry->hash == hash && entry->length == length && std::memcmp(descriptorBytes(entry), bytes, length) == 0)
+    if (entry->hash == hash && entry->length == length && sameBytes(descriptorBytes(entry), bytes, length))
       return entry;
   return nullptr;
 }
@@ -942,24 +974,28 @@ int32_t walkPool(uint32_t count) {
   if (reader->poolStore->size() < count) reader->poolStore->resize(count);
   reader->poolCount = static_cast<int32_t>(count);
   reader->pool = reader->poolStore->data();
-  PoolSlot* slots = reader->pool;
-  if (count > 0) slots[0] = PoolSlot{nullptr, nullptr, nullptr, nullptr};
+  PoolSlot* slot = reader->pool;
+  PoolSlot* last = slot + count;
+  if (count > 0) *slot++ = PoolSlot{nullptr, nullptr, nullptr, nullptr};
   const uint8_t* p = reader->cursor;
   const uint8_t* end = reader->end;
-  for (uint32_t i = 1; i < count; i++) {
-    slots[i] = PoolSlot{p, nullptr, nullptr, nullptr};
-    if (p == end) throw ReadPastEnd{};
+  while (slot < last) {
+    *slot++ = PoolSlot{p, nullptr, nullptr, nullptr};
+    // Every entry takes three bytes or more: fewer left is the end of the bytes, unless the tag
+    // there is unknown.
+    if (end - p < 3) {
+      if (p != end && *p != CONSTANT_UTF8 && poolEntrySizes.bytes[*p] == 0) return CLASSFILE_POOL_TAG;
+      throw ReadPastEnd{};
+    }
     uint32_t tag = *p;
     int64_t size;
     if (tag == CONSTANT_UTF8) {
-      if (end - p < 3) throw ReadPastEnd{};
       size = 3 + be16(p + 1);
     } else {
       size = 1 + poolEntrySizes.bytes[tag];
       if (size == 1) return CLASSFILE_POOL_TAG;
-      if (tag == CONSTANT_LONG || tag == CONSTANT_DOUBLE) {
-        if (++i < count) slots[i] = PoolSlot{nullptr, nullptr, nullptr, nullptr};
-      }
+      if ((tag == CONSTANT_LONG || tag == CONSTANT_DOUBLE) && slot < last)
+        *slot++ = PoolSlot{nullptr, nullptr, nullptr, nullptr};
     }
     if (end - p < size) throw ReadPastEnd{};
     p += size;

@@ -527,6 +527,11 @@ TEST_F(ClassPathTest, MalformedClassFiles) {
   }
   cases.push_back({"ten bytes", Bytes{0xCA, 0xFE, 0xBA, 0xBE, 0, 3, 0, 45, 0, 9}, "quorvelix: truncated {path}\n"});
   cases.push_back({"bad magic", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "quorvelix: magic {path}\n"});
+  // Near the end of the bytes a tag still decides: an unknown one is the pool's fault.
+  cases.push_back({"unknown tag as the last byte", Bytes{0xCA, 0xFE, 0xBA, 0xBE, 0, 3, 0, 45, 0, 2, 15},
+                   "quorvelix: pool {path}\n"});
+  cases.push_back({"Utf8 tag and one byte at the end", Bytes{0xCA, 0xFE, 0xBA, 0xBE, 0, 3, 0, 45, 0, 2, 1, 0},
+                   "quorvelix: truncated {path}\n"});
   for (uint8_t tag : {2, 15}) {
     ClassFileBuilder b("p/C");
     b.rawEntry({tag, 0, 0, 0, 0});
