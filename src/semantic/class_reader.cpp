@@ -361,11 +361,44 @@ Package* packageOfPrefix(const uint8_t* bytes, int32_t length) {
   return package;
 }
 
+// The slot of a run of bytes in a cache before a table: from its length and its first and last
+// eight bytes, without a pass over the rest. What the slot holds is still compared whole, and a
+// run whose slot holds another is looked up in the table: the cache answers the names that a
+// library repeats in thousands of descriptors for the price of a comparison.
+constexpr int32_t RECENT_BITS = 10;
+
+uint32_t recentSlot(const uint8_t* bytes, int32_t length) {
+  uint64_t key;
+  if (length >= 8) {
+    uint64_t first;
+    uint64_t last;
+    std::memcpy(&first, bytes, 8);
+    std::memcpy(&last, bytes + length - 8, 8);
+    key = first ^ (last * 0x9E3779B97F4A7C15ull);
+  } else if (length >= 4) {
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, bytes, 4);
+    std::memcpy(&last, bytes + length - 4, 4);
+    key = static_cast<uint64_t>(first) << 32 | last;
+  } else {
+    key = length > 0 ? static_cast<uint64_t>(bytes[0]) << 16 | static_cast<uint64_t>(bytes[length / 2]) << 8 | bytes[length - 1] : 0;
+  }
+  key = (key ^ static_cast<uint64_t>(length)) * 0xBF58476D1CE4E5B9ull;
+  return static_cast<uint32_t>(key >> (64 - RECENT_BITS));
+}
+
+// The internal names last found, by recentSlot; forgotten with the table.
+InternalName* recentInternalNames[1 << RECENT_BITS];
+
 // An internal name (java/lang/String) split and interned: every segment before the last a package.
 InternalName* internalName(const uint8_t* bytes, int32_t length) {
+  InternalName** recent = &recentInternalNames[recentSlot(bytes, length)];
+  if (InternalName* entry = *recent; entry != nullptr && entry->length == length && sameBytes(entry + 1, bytes, length))
+    return entry;
   if (internalNames.size > 0) {
     for (InternalName* entry = *internalNameBucket(bytes, length); entry != nullptr; entry = entry->next)
-      if (entry->length == length && sameBytes(entry + 1, bytes, length)) return entry;
+      if (entry->length == length && sameBytes(entry + 1, bytes, length)) return *recent = entry;
   }
   const auto* slash = static_cast<const uint8_t*>(length > 0 ? memrchr(bytes, '/', length) : nullptr);
   Package* package = slash != nullptr ? packageOfPrefix(bytes, static_cast<int32_t>(slash - bytes)) : &rootPackage;
@@ -378,7 +411,7 @@ InternalName* internalName(const uint8_t* bytes, int32_t length) {
   std::memcpy(entry + 1, bytes, length);
   *bucket = entry;
   internalNames.count++;
-  return entry;
+  return *recent = entry;
 }
 
 // A Class entry as a fresh reference.
@@ -587,6 +620,9 @@ struct ParsedDescriptorTable {
 
 ParsedDescriptorTable parsedDescriptors;
 
+// The descriptors last found, by recentSlot; forgotten with the table.
+ParsedDescriptor* recentDescriptors[1 << RECENT_BITS];
+
 DescriptorSlot* descriptorSlots(ParsedDescriptor* entry) {
   return reinterpret_cast<DescriptorSlot*>(entry + 1);
 }
@@ -643,10 +679,17 @@ bool readMethodDescriptor(Member* method, uint32_t index, Type** result) {
   const uint8_t* bytes = nullptr;
   int32_t length = 0;
   uint32_t hash = 0;
+  ParsedDescriptor** recent = nullptr;
   if (known == nullptr) {
     if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return false;
-    hash = static_cast<uint32_t>(hashBytes(bytes, length));
-    known = reader->pool[index].descriptor = findParsedDescriptor(bytes, length, hash);
+    recent = &recentDescriptors[recentSlot(bytes, length)];
+    known = *recent;
+    if (known == nullptr || known->length != length || !sameBytes(descriptorBytes(known), bytes, length)) {
+      hash = static_cast<uint32_t>(hashBytes(bytes, length));
+      known = findParsedDescriptor(bytes, length, hash);
+      if (known != nullptr) *recent = known;
+    }
+    reader->pool[index].descriptor = known;
   }
   if (known != nullptr) {
     DescriptorSlot* slots = descriptorSlots(known);
@@ -682,7 +725,7 @@ bool readMethodDescriptor(Member* method, uint32_t index, Type** result) {
   if (length != 0) return false;
   slots.push(slot);
   keep = keep && !(slot.dimensions > 0 && slot.primitive == &voidType);
-  if (keep) reader->pool[index].descriptor = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
+  if (keep) reader->pool[index].descriptor = *recent = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
   return true;
 }
 
@@ -1200,6 +1243,9 @@ void resolveQueue(int32_t line, int32_t column) {
 }  // namespace
 
 void resetClassReader() {
+  // A process's first compile finds the cache as the program began: empty.
+  if (internalNames.count > 0) std::memset(recentInternalNames, 0, sizeof recentInternalNames);
+  if (parsedDescriptors.count > 0) std::memset(recentDescriptors, 0, sizeof recentDescriptors);
   internalNames = InternalNameTable{};
   packagePrefixes = PackagePrefixTable{};
   parsedDescriptors = ParsedDescriptorTable{};

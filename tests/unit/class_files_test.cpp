@@ -833,6 +833,38 @@ TEST_F(ClassPathTest, MethodsOfOneDescriptorEachNameItsClasses) {
   EXPECT_EQ(methods, 5);
 }
 
+// Names and descriptors that differ only between their first and last eight bytes, of one length,
+// or that are shorter than eight bytes, each stand for their own classes, however often repeated.
+TEST_F(ClassPathTest, DescriptorsAlikeAtTheirEdgesNameTheirOwnClasses) {
+  const std::vector<std::string> names = {"q/EdgesAreAlike1ButNotInTheMiddle", "q/EdgesAreAlike2ButNotInTheMiddle",
+                                          "q/B", "q/C", "q/Long", "q/Lung"};
+  for (const std::string& name : names) writeBytes(root / ("classes/" + name + ".class"), ClassFileBuilder(name).build());
+  ClassFileBuilder b("p/E");
+  std::vector<std::string> expected;
+  for (int32_t round = 0; round < 3; round++)
+    for (const std::string& name : names) {
+      b.field(0x0001, "f" + std::to_string(expected.size()), "L" + name + ";");
+      b.method(0x0001, "m" + std::to_string(expected.size()), "(L" + name + ";)V");
+      expected.push_back(name.substr(2));
+    }
+  writeBytes(root / "classes/p/E.class", b.build());
+  useClassPath({(root / "classes").string()});
+  ClassDef* cls = load("p", "E");
+  ASSERT_NE(cls, nullptr);
+  size_t fields = 0;
+  size_t methods = 0;
+  for (Member* m = classMembers(cls); m != nullptr; m = m->next) {
+    const Type* type = m->kind == MK_VARIABLE ? m->type : m->parameters->type;
+    size_t& at = m->kind == MK_VARIABLE ? fields : methods;
+    ASSERT_LT(at, expected.size());
+    ASSERT_NE(classOfType(type), nullptr) << identToString(m->name);
+    EXPECT_STREQ(identToString(classOfType(type)->name), expected[at].c_str()) << identToString(m->name);
+    at++;
+  }
+  EXPECT_EQ(fields, expected.size());
+  EXPECT_EQ(methods, expected.size());
+}
+
 // The class read, named in its own descriptors: read whole, every mention is the class, silently;
 // a read that fails reports each mention, as a reference of its own, and its members stand as far
 // as the read went.
