@@ -668,38 +668,28 @@ void appendParameter(Parameter*** tail, Type* type) {
   *tail = &parameter->next;
 }
 
-// Reads a method descriptor, each slot through readSlotType; building, the parameters are appended
-// to the method in order and *result is the result type. False for a malformed descriptor. A
-// descriptor read before takes its slots from the table; a new one is read slot by slot.
-bool readMethodDescriptor(Member* method, uint32_t index, Type** result) {
+// A descriptor read before: its slots taken in order (readSlotType), the parameters appended to
+// the method when building.
+[[gnu::always_inline]] inline void takeKnownDescriptor(Member* method, ParsedDescriptor* known, Type** result) {
   Parameter** tail = method != nullptr ? &method->parameters : nullptr;
-  // A slot holds a descriptor only for a Utf8 entry read as one before.
-  ParsedDescriptor* known =
-      index < static_cast<uint32_t>(reader->poolCount) ? reader->pool[index].descriptor : nullptr;
-  const uint8_t* bytes = nullptr;
-  int32_t length = 0;
-  uint32_t hash = 0;
-  ParsedDescriptor** recent = nullptr;
-  if (known == nullptr) {
-    if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return false;
-    recent = &recentDescriptors[recentSlot(bytes, length)];
-    known = *recent;
-    if (known == nullptr || known->length != length || !sameBytes(descriptorBytes(known), bytes, length)) {
-      hash = static_cast<uint32_t>(hashBytes(bytes, length));
-      known = findParsedDescriptor(bytes, length, hash);
-      if (known != nullptr) *recent = known;
-    }
-    reader->pool[index].descriptor = known;
+  DescriptorSlot* slots = descriptorSlots(known);
+  for (int32_t i = 0; i + 1 < known->slotCount; i++) {
+    Type* type = readSlotType(slots[i]);
+    if (method != nullptr) appendParameter(&tail, type);
   }
-  if (known != nullptr) {
-    DescriptorSlot* slots = descriptorSlots(known);
-    for (int32_t i = 0; i + 1 < known->slotCount; i++) {
-      Type* type = readSlotType(slots[i]);
-      if (method != nullptr) appendParameter(&tail, type);
-    }
-    *result = readSlotType(slots[known->slotCount - 1]);
+  *result = readSlotType(slots[known->slotCount - 1]);
+}
+
+// A descriptor of the read not in the cache: found in the table, or read slot by slot and kept.
+[[gnu::noinline]] bool readNewMethodDescriptor(Member* method, uint32_t index, const uint8_t* bytes, int32_t length,
+                                               ParsedDescriptor** recent, Type** result) {
+  auto hash = static_cast<uint32_t>(hashBytes(bytes, length));
+  if (ParsedDescriptor* known = findParsedDescriptor(bytes, length, hash)) {
+    reader->pool[index].descriptor = *recent = known;
+    takeKnownDescriptor(method, known, result);
     return true;
   }
+  Parameter** tail = method != nullptr ? &method->parameters : nullptr;
   const uint8_t* descriptor = bytes;
   int32_t descriptorLength = length;
   bytes++;
@@ -726,6 +716,28 @@ bool readMethodDescriptor(Member* method, uint32_t index, Type** result) {
   slots.push(slot);
   keep = keep && !(slot.dimensions > 0 && slot.primitive == &voidType);
   if (keep) reader->pool[index].descriptor = *recent = keepParsedDescriptor(descriptor, descriptorLength, hash, slots);
+  return true;
+}
+
+// Reads a method descriptor, each slot through readSlotType; building, the parameters are appended
+// to the method in order and *result is the result type. False for a malformed descriptor. A
+// descriptor read before takes its slots from the pool slot, the cache or the table; a new one is
+// read slot by slot.
+[[gnu::always_inline]] inline bool readMethodDescriptor(Member* method, uint32_t index, Type** result) {
+  // A slot holds a descriptor only for a Utf8 entry read as one before.
+  ParsedDescriptor* known =
+      index < static_cast<uint32_t>(reader->poolCount) ? reader->pool[index].descriptor : nullptr;
+  if (known == nullptr) {
+    const uint8_t* bytes;
+    int32_t length;
+    if (!utf8Entry(index, &bytes, &length) || length < 1 || bytes[0] != '(') return false;
+    ParsedDescriptor** recent = &recentDescriptors[recentSlot(bytes, length)];
+    known = *recent;
+    if (known == nullptr || known->length != length || !sameBytes(descriptorBytes(known), bytes, length))
+      return readNewMethodDescriptor(method, index, bytes, length, recent, result);
+    reader->pool[index].descriptor = known;
+  }
+  takeKnownDescriptor(method, known, result);
   return true;
 }
 
