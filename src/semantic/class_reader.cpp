@@ -352,7 +352,8 @@ Package* packageOfPrefix(const uint8_t* bytes, int32_t length) {
   if (packagePrefixes.count >= packagePrefixes.size)
     growArenaBuckets(&global.mainArena, &packagePrefixes.buckets, &packagePrefixes.size, 256u, &PackagePrefix::next,
                      [](const PackagePrefix* entry) { return entry->hash; });
-  auto* entry = arenaNewWithTail<PackagePrefix>(&global.mainArena, length);
+  // Every byte is written below.
+  auto* entry = static_cast<PackagePrefix*>(arenaAllocUncleared(&global.mainArena, sizeof(PackagePrefix) + length));
   PackagePrefix** bucket = &packagePrefixes.buckets[hash & (packagePrefixes.size - 1)];
   *entry = PackagePrefix{*bucket, package, hash, length};
   std::memcpy(entry + 1, bytes, length);
@@ -405,7 +406,8 @@ InternalName* internalName(const uint8_t* bytes, int32_t length) {
   int32_t segment = slash != nullptr ? static_cast<int32_t>(slash - bytes) + 1 : 0;
   Identifier* name = internUtf8(bytes + segment, length - segment);
   if (internalNames.count >= internalNames.size) growInternalNames();
-  auto* entry = arenaNewWithTail<InternalName>(&global.mainArena, length);
+  // Every byte is written below.
+  auto* entry = static_cast<InternalName*>(arenaAllocUncleared(&global.mainArena, sizeof(InternalName) + length));
   InternalName** bucket = internalNameBucket(bytes, length);
   *entry = InternalName{*bucket, package, name, nullptr, nullptr, nullptr, 0, length};
   std::memcpy(entry + 1, bytes, length);
