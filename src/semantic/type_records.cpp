@@ -185,13 +185,25 @@ Member* newMember(Identifier* name, int32_t line, int32_t column, uint16_t modif
   return m;
 }
 
+// A name that every host codeset spells byte for byte (nameBufferToNative).
+static bool plainName(const Identifier* name) {
+  if (name == nullptr) return false;
+  const uint16_t* characters = identifierChars(name);
+  for (int32_t i = 0; i < name->length; i++)
+    if (characters[i] >= 0x80 || characters[i] == '\\' || characters[i] == '~') return false;
+  return true;
+}
+
 Member* newVariable(uint16_t modifiers, Type* type, Identifier* name, bool inCurrentArena, int32_t line,
                     int32_t column) {
-  const char* text = identToString(name);
-  if (modifiers & M_NATIVE) errorAt(line, column, "var.native", text);
-  if (modifiers & M_SYNCHRONIZED) errorAt(line, column, "var.synchronized", text);
-  if (modifiers & M_ABSTRACT) errorAt(line, column, "var.abstract", text);
-  if (modifiers & M_STRICTFP) errorAt(line, column, "var.strictfp", text);
+  // Making a name text is what warns of one the host's codeset cannot spell, which a name of
+  // other characters than plain ASCII does here; a plain name is made text only for a report.
+  const char* text = plainName(name) ? nullptr : identToString(name);
+  auto nameText = [&] { return text != nullptr ? text : identToString(name); };
+  if (modifiers & M_NATIVE) errorAt(line, column, "var.native", nameText());
+  if (modifiers & M_SYNCHRONIZED) errorAt(line, column, "var.synchronized", nameText());
+  if (modifiers & M_ABSTRACT) errorAt(line, column, "var.abstract", nameText());
+  if (modifiers & M_STRICTFP) errorAt(line, column, "var.strictfp", nameText());
   ClassDef* enclosing = global.ctx.enclosing;
   if (enclosing != nullptr && enclosing->kind == CLASS_KIND_INTERFACE && (modifiers & M_TRANSIENT)) {
     if (modifiers & M_STATIC) errorAt(line, column, "var.static.transient");
