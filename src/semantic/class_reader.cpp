@@ -1335,15 +1335,20 @@ void makePendingMembers(ClassDef* cls) {
   state.replayCount = pending->referenceCount;
   std::vector<PoolSlot> ownPool;
   state.poolStore = reader == nullptr ? &sharedPool : &ownPool;
-  // Types are made in the main arena, as the read makes them.
+  // Types are made in the main arena, as the read makes them. A walk of the members may start
+  // while a name is being built in the name buffer, which names and constants are decoded
+  // through: what it held is put back.
   struct Restore {
     Reader* previous;
     Arena* arena;
+    std::vector<uint16_t> name;
     ~Restore() {
       reader = previous;
       global.currentArena = arena;
+      resetNameBuffer();
+      if (!name.empty()) appendNameUtf16(name.data(), static_cast<int32_t>(name.size()));
     }
-  } restore{reader, global.currentArena};
+  } restore{reader, global.currentArena, std::vector<uint16_t>(global.nameBuffer, global.nameBuffer + global.nameLength)};
   reader = &state;
   global.currentArena = &global.mainArena;
   try {
