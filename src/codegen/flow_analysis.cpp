@@ -69,28 +69,12 @@ struct Pending {
   const char* reason;
 };
 
-// The kinds that end a path whatever else holds, and the finally call, whose finally block decides.
-constexpr uint32_t ALWAYS_DEAD_END_KINDS =
-    1u << ST_THROW | 1u << ST_GOTO | 1u << ST_SWITCH | 1u << ST_RETURN_FINISH;
-constexpr uint32_t DEAD_END_KINDS = ALWAYS_DEAD_END_KINDS | 1u << ST_CALL_FINALLY;
-static_assert(STMT_KIND_COUNT <= 32, "the kinds of statements fit a mask");
-
-bool finallyCallEnds(const StmtNode* call, uint32_t reached);
-
 // A dead end, the finally blocks' exits judged by the reachability marks `reached` (none: by the
 // blocks' own statements alone). The kind alone answers for nearly every statement.
 inline bool isDeadEnd(const StmtNode* s, uint32_t reached) {
   auto kind = static_cast<uint32_t>(s->kind);
   if (kind >= 32 || (DEAD_END_KINDS >> kind & 1) == 0) return false;
   return (ALWAYS_DEAD_END_KINDS >> kind & 1) != 0 || finallyCallEnds(s, reached);
-}
-
-// Whether the ST_CALL_FINALLY `call` is a dead end: its finally block cannot complete.
-bool finallyCallEnds(const StmtNode* call, uint32_t reached) {
-  TryClause* finallyClause = calledFinally(call);
-  if (finallyClause == nullptr) return false;
-  const StmtNode* exit = finallyExit(finallyClause);
-  return exit == nullptr || isDeadEnd(exit, reached) || (reached != 0 && (exit->flags & reached) == 0);
 }
 
 bool markReachable(StmtNode* s, StmtNode*) {
@@ -418,8 +402,11 @@ StmtNode* finallyExit(const TryClause* finallyClause) {
   return s;
 }
 
-bool isDeadEndStatement(const StmtNode* s) {
-  return isDeadEnd(s, STMT_REACHABLE);
+bool finallyCallEnds(const StmtNode* call, uint32_t reached) {
+  TryClause* finallyClause = calledFinally(call);
+  if (finallyClause == nullptr) return false;
+  const StmtNode* exit = finallyExit(finallyClause);
+  return exit == nullptr || isDeadEnd(exit, reached) || (reached != 0 && (exit->flags & reached) == 0);
 }
 
 // The compiler's own final fields (the outer instance, captured values) are assigned by the
