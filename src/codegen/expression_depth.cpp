@@ -76,18 +76,28 @@ bool shallow(const ExprNode* e, int32_t depth) {
   }
 }
 
-// The statements from `first` to `last` (null: to the end of the list).
+// Whether the expression of the statement, which shallow() could not vouch for, is too deep;
+// reported when it is.
+bool reportTooDeep(const StmtNode* s) {
+  ExprNode* e = s->expression;
+  if (!tooDeep(e)) return false;
+  if (e->line != 0)
+    errorAt(e->line, exprColumn(e), "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
+  else
+    errorAt(s->line, s->column, "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
+  return true;
+}
+
+// The statements from `first` to `last` (null: to the end of the list, the common case, which
+// needs no test for `last`).
 bool listTooDeep(StmtNode* first, StmtNode* last) {
-  for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) {
-    ExprNode* e = s->expression;
-    if (e != nullptr && !shallow(e, 1) && tooDeep(e)) {
-      if (e->line != 0)
-        errorAt(e->line, exprColumn(e), "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
-      else
-        errorAt(s->line, s->column, "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
-      return true;
-    }
+  if (last == nullptr) {
+    for (StmtNode* s = first; s != nullptr; s = s->next)
+      if (s->expression != nullptr && !shallow(s->expression, 1) && reportTooDeep(s)) return true;
+    return false;
   }
+  for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next)
+    if (s->expression != nullptr && !shallow(s->expression, 1) && reportTooDeep(s)) return true;
   return false;
 }
 
