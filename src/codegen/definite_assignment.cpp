@@ -728,8 +728,11 @@ bool readsVariable(ExprNode* tree, const Member* v) {
     ExprNode* e = pending.top();
     pending.pop();
     if (e->op == O_ID && e->member == v) return true;
-    for (ExprNode* child : {e->left, e->right, e->third, e->list, e->savedQualifier})
-      if (child != nullptr) pending.push(child);
+    if (e->left != nullptr) pending.push(e->left);
+    if (e->right != nullptr) pending.push(e->right);
+    if (e->third != nullptr) pending.push(e->third);
+    if (e->list != nullptr) pending.push(e->list);
+    if (e->savedQualifier != nullptr) pending.push(e->savedQualifier);
     for (ArrayDimension* d = e->dimensions; d != nullptr; d = d->next)
       if (d->size != nullptr) pending.push(d->size);
   }
