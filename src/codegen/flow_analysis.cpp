@@ -333,6 +333,7 @@ bool walkLanguageReachability(StmtNode* first) {
     walk.push(Pending{PENDING_WALK, first, nullptr, nullptr, 1, nullptr});
     walk.run();
   }
+  if (global.ctx.firstClause == nullptr) return walk.readApart();  // no handler to walk
   FlowWalk<true> handlers(nullptr, &reach, FOLLOW_LOOP_CONSTANTS, marks);
   handlers.pushHandlers(nullptr, 0);
   handlers.run();
