@@ -729,8 +729,11 @@ bool readsVariable(ExprNode* tree, const Member* v) {
     ExprNode* e = pending.top();
     pending.pop();
     if (e->op == O_ID && e->member == v) return true;
-    for (ExprNode* child : {e->left, e->right, e->third, e->list, e->savedQualifier})
-      if (child != nullptr) pending.push(child);
+    if (e->left != nullptr) pending.push(e->left);
+    if (e->right != nullptr) pending.push(e->right);
+    if (e->third != nullptr) pending.push(e->third);
+    if (e->list != nullptr) pending.push(e->list);
+    if (e->savedQualifier != nullptr) pending.push(e->savedQualifier);
     for (ArrayDimension* d = e->dimensions; d != nullptr; d = d->next)
       if (d->size != nullptr) pending.push(d->size);
   }
@@ -749,6 +752,9 @@ bool isFreeCatchParameter(const Member* v) {
   return v->kind == MK_VARIABLE && (v->variableFlags & VAR_CATCH_PARAMETER) != 0 && !isFinal(v);
 }
 
+// The statements from `first` to `last`, or with `ToEnd` to the end of the list (the method's
+// list, which needs no test for its last statement).
+template <bool ToEnd>
 void noteStatementSlots(const StmtNode* first, const StmtNode* last, SlotUse* uses, int32_t maxLocals,
                         bool* hasSwitch) {
   for (const StmtNode* s = first; s != nullptr; s = s->next) {
@@ -776,7 +782,7 @@ void noteStatementSlots(const StmtNode* first, const StmtNode* last, SlotUse* us
         use.awaiting = nullptr;
       }
     }
-    if (s == last) break;
+    if (!ToEnd && s == last) break;
   }
 }
 
@@ -795,9 +801,9 @@ void layOutBits(int32_t maxLocals) {
   state.slotOfIndex = arenaNewArray<int32_t>(&global.genArena, static_cast<size_t>(maxLocals));
   SlotUse* uses = arenaNewArray<SlotUse>(&global.genArena, static_cast<size_t>(maxLocals));
   bool hasSwitch = false;
-  noteStatementSlots(global.ctx.firstStatement, nullptr, uses, maxLocals, &hasSwitch);
+  noteStatementSlots<true>(global.ctx.firstStatement, nullptr, uses, maxLocals, &hasSwitch);
   for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) {
-    noteStatementSlots(c->first, c->last, uses, maxLocals, &hasSwitch);
+    noteStatementSlots<false>(c->first, c->last, uses, maxLocals, &hasSwitch);
     if (c->variable != nullptr && c->variable->slot >= 0 && c->variable->slot < maxLocals) {
       uses[c->variable->slot].followed = true;
       if (c->kind == CLAUSE_CATCH && !isFreeCatchParameter(c->variable)) uses[c->variable->slot].reportable = true;

@@ -57,6 +57,20 @@ bool tooDeep(ExprNode* root) {
 constexpr int32_t SHALLOW_DEPTH = 48;
 static_assert(SHALLOW_DEPTH < MAX_EXPRESSION_DEPTH, "a shallow tree is never too deep");
 
+bool shallow(const ExprNode* e, int32_t depth);
+
+// A node without operands.
+bool isLeaf(const ExprNode* e) {
+  return e->left == nullptr && e->right == nullptr && e->third == nullptr && e->list == nullptr &&
+         e->savedQualifier == nullptr && e->dimensions == nullptr;
+}
+
+// Whether the operand `e` (null: none), at level `depth`, keeps within SHALLOW_DEPTH levels. Most
+// operands beside the left one are leaves, which need no call of their own.
+inline bool shallowOperand(const ExprNode* e, int32_t depth) {
+  return e == nullptr || (depth <= SHALLOW_DEPTH && isLeaf(e)) || shallow(e, depth);
+}
+
 // Whether the tree from `e`, at level `depth`, keeps within SHALLOW_DEPTH levels: nearly every
 // tree does, and the native stack answers that faster than the walk's own; false sends the tree
 // to tooDeep.
@@ -64,30 +78,39 @@ bool shallow(const ExprNode* e, int32_t depth) {
   for (;;) {
     if (depth > SHALLOW_DEPTH) return false;
     int32_t next = depth + 1;
-    if (e->right != nullptr && !shallow(e->right, next)) return false;
-    if (e->third != nullptr && !shallow(e->third, next)) return false;
-    if (e->list != nullptr && !shallow(e->list, next)) return false;
-    if (e->savedQualifier != nullptr && !shallow(e->savedQualifier, next)) return false;
+    if (!shallowOperand(e->right, next) || !shallowOperand(e->third, next) || !shallowOperand(e->list, next) ||
+        !shallowOperand(e->savedQualifier, next))
+      return false;
     for (const ArrayDimension* d = e->dimensions; d != nullptr; d = d->next)
-      if (d->size != nullptr && !shallow(d->size, next)) return false;
+      if (!shallowOperand(d->size, next)) return false;
     if (e->left == nullptr) return true;
     if (!chainsLeft(e->op)) depth = next;
     e = e->left;
   }
 }
 
-// The statements from `first` to `last` (null: to the end of the list).
+// Whether the expression of the statement, which shallow() could not vouch for, is too deep;
+// reported when it is.
+bool reportTooDeep(const StmtNode* s) {
+  ExprNode* e = s->expression;
+  if (!tooDeep(e)) return false;
+  if (e->line != 0)
+    errorAt(e->line, exprColumn(e), "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
+  else
+    errorAt(s->line, s->column, "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
+  return true;
+}
+
+// The statements from `first` to `last` (null: to the end of the list, the common case, which
+// needs no test for `last`).
 bool listTooDeep(StmtNode* first, StmtNode* last) {
-  for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) {
-    ExprNode* e = s->expression;
-    if (e != nullptr && !shallow(e, 1) && tooDeep(e)) {
-      if (e->line != 0)
-        errorAt(e->line, exprColumn(e), "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
-      else
-        errorAt(s->line, s->column, "expression.too.deep", intToString(MAX_EXPRESSION_DEPTH));
-      return true;
-    }
+  if (last == nullptr) {
+    for (StmtNode* s = first; s != nullptr; s = s->next)
+      if (s->expression != nullptr && !shallow(s->expression, 1) && reportTooDeep(s)) return true;
+    return false;
   }
+  for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next)
+    if (s->expression != nullptr && !shallow(s->expression, 1) && reportTooDeep(s)) return true;
   return false;
 }
 

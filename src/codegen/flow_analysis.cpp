@@ -69,14 +69,6 @@ struct Pending {
   const char* reason;
 };
 
-// The kinds that end a path whatever else holds, and the finally call, whose finally block decides.
-constexpr uint32_t ALWAYS_DEAD_END_KINDS =
-    1u << ST_THROW | 1u << ST_GOTO | 1u << ST_SWITCH | 1u << ST_RETURN_FINISH;
-constexpr uint32_t DEAD_END_KINDS = ALWAYS_DEAD_END_KINDS | 1u << ST_CALL_FINALLY;
-static_assert(STMT_KIND_COUNT <= 32, "the kinds of statements fit a mask");
-
-bool finallyCallEnds(const StmtNode* call, uint32_t reached);
-
 // A dead end, the finally blocks' exits judged by the reachability marks `reached` (none: by the
 // blocks' own statements alone). The kind alone answers for nearly every statement.
 inline bool isDeadEnd(const StmtNode* s, uint32_t reached) {
@@ -85,35 +77,40 @@ inline bool isDeadEnd(const StmtNode* s, uint32_t reached) {
   return (ALWAYS_DEAD_END_KINDS >> kind & 1) != 0 || finallyCallEnds(s, reached);
 }
 
-// Whether the ST_CALL_FINALLY `call` is a dead end: its finally block cannot complete.
-bool finallyCallEnds(const StmtNode* call, uint32_t reached) {
-  TryClause* finallyClause = calledFinally(call);
-  if (finallyClause == nullptr) return false;
-  const StmtNode* exit = finallyExit(finallyClause);
-  return exit == nullptr || isDeadEnd(exit, reached) || (reached != 0 && (exit->flags & reached) == 0);
-}
-
 bool markReachable(StmtNode* s, StmtNode*) {
   if (s == nullptr || isReachable(s)) return true;
   s->flags |= STMT_REACHABLE;
   return false;
 }
 
+// A test whose constant the two walks read differently: one of a constant expression that
+// is no loop's.
+bool readsConstantApart(const StmtNode* s) {
+  return s->kind == ST_IF_TRUE && s->expression != nullptr && s->expression->op == O_CONST &&
+         (s->flags & STMT_LOOP_CONSTANT) == 0;
+}
+
 // A walk reads the reachability that its mode stands for: a walk by the language's rules, after
 // the first, the language's marks as well as the running code's; a walk that follows no
 // conditions, none.
-// `Marks`: the visitor is markReachable, called directly.
+// `Marks`: the visitor is markReachable, done in place: a statement reached gets the flags
+// `marks` (STMT_REACHABLE, and for the first walk by the language's rules STMT_LANGUAGE_REACHABLE
+// too), and the walk notes whether it reached a test that reads a constant apart.
 template <bool Marks>
 class FlowWalk {
  public:
-  FlowWalk(StmtNode* stop, const FlowVisitor* visitor, FollowMode mode)
+  FlowWalk(StmtNode* stop, const FlowVisitor* visitor, FollowMode mode, uint32_t marks = STMT_REACHABLE)
       : stop_(stop),
         visitor_(visitor),
         mode_(mode),
         follow_(mode != FOLLOW_NONE),
+        tracing_(tracing()),
         reached_(mode == FOLLOW_NONE             ? 0
                  : mode == FOLLOW_LOOP_CONSTANTS ? STMT_REACHABLE | STMT_LANGUAGE_REACHABLE
-                                                 : STMT_REACHABLE) {}
+                                                 : STMT_REACHABLE),
+        marks_(marks) {}
+
+  bool readApart() const { return readApart_; }
 
   void push(const Pending& p) { work_.push(p); }
 
@@ -123,7 +120,7 @@ class FlowWalk {
       work_.pop();
       switch (p.kind) {
         case PENDING_WALK:
-          if (tracing()) std::printf("\nwalkStatementFlow(): Starting pass Nest level %d\n", p.level);
+          if (tracing_) std::printf("\nwalkStatementFlow(): Starting pass Nest level %d\n", p.level);
           walkFrom(p.statement, p.from, p.level);
           break;
         case PENDING_RESUME:
@@ -168,7 +165,7 @@ class FlowWalk {
   }
 
   void finish(int32_t level, const char* reason) {
-    if (tracing()) std::printf("walkStatementFlow(): Finished pass Nest level %d due to %s\n\n", level, reason);
+    if (tracing_) std::printf("walkStatementFlow(): Finished pass Nest level %d due to %s\n\n", level, reason);
   }
 
   void walkNested(StmtNode* from, StmtNode* first, int32_t level) {
@@ -176,7 +173,7 @@ class FlowWalk {
   }
 
   void traceStep(StmtNode* s, StmtNode* from) {
-    if (!tracing()) return;
+    if (!tracing_) return;
     if (from != nullptr)
       std::printf("    FROM: %s %u, line %d:%d\n", statementKindName(from->kind), traceNumber(from), from->line,
                   from->column);
@@ -207,10 +204,11 @@ class FlowWalk {
   void walkFrom(StmtNode* s, StmtNode* from, int32_t level) {
     for (; s != nullptr; s = s->next) {
       traceStep(s, from);
-      if (Marks ? markReachable(s, from) : visitor_->visit(s, from)) {
+      if (Marks ? isReachable(s) : visitor_->visit(s, from)) {
         finish(level, "Processor function returned TRUE");
         return;
       }
+      if (Marks) s->flags |= marks_;
       from = nullptr;
       switch (s->kind) {
         case ST_GOTO:
@@ -219,6 +217,7 @@ class FlowWalk {
           walkNested(s, s->target, level);
           return;
         case ST_IF_TRUE:
+          if (Marks && readsConstantApart(s)) readApart_ = true;
           if (s->target == nullptr) break;
           if (follow_ && alwaysJumps(s)) {
             work_.push(Pending{PENDING_FINISH, s, nullptr, nullptr, level, "Does not fallthru"});
@@ -313,44 +312,43 @@ class FlowWalk {
   const FlowVisitor* visitor_;
   FollowMode mode_;
   bool follow_;
+  bool tracing_;
+  bool readApart_ = false;
   uint32_t reached_;
+  uint32_t marks_;
   FrameStack<Pending, 32> work_;
 };
 
-// A test whose constant the two walks read differently: one of a constant expression that
-// is no loop's.
-bool readsConstantApart(const StmtNode* s) {
-  return s->kind == ST_IF_TRUE && s->expression != nullptr && s->expression->op == O_CONST &&
-         (s->flags & STMT_LOOP_CONSTANT) == 0;
-}
+const FlowVisitor reach{markReachable, nullptr, nullptr};
 
-// Copies the reachability of the walk just made to STMT_LANGUAGE_REACHABLE in the list from
-// `first` to `last` (null: its end); true when a test there reads a constant apart.
-bool keepListReachability(StmtNode* first, StmtNode* last) {
-  bool apart = false;
-  for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) {
-    if (isReachable(s)) s->flags |= STMT_LANGUAGE_REACHABLE;
-    if (readsConstantApart(s)) apart = true;
+// The first walk of reachability, by the language's rules, from `first` and then through the
+// handlers: it keeps the language's reachability (STMT_LANGUAGE_REACHABLE) beside the running
+// code's, and answers whether the walk of the running code could reach other statements: only
+// where a test it reached reads a constant apart. Every statement of the method's list and of
+// its clauses' is met here first, so none was marked before.
+bool walkLanguageReachability(StmtNode* first) {
+  constexpr uint32_t marks = STMT_REACHABLE | STMT_LANGUAGE_REACHABLE;
+  FlowWalk<true> walk(nullptr, &reach, FOLLOW_LOOP_CONSTANTS, marks);
+  if (first != nullptr) {
+    walk.push(Pending{PENDING_WALK, first, nullptr, nullptr, 1, nullptr});
+    walk.run();
   }
-  return apart;
+  if (global.ctx.firstClause == nullptr) return walk.readApart();  // no handler to walk
+  FlowWalk<true> handlers(nullptr, &reach, FOLLOW_LOOP_CONSTANTS, marks);
+  handlers.pushHandlers(nullptr, 0);
+  handlers.run();
+  return walk.readApart() || handlers.readApart();
 }
 
 void clearListReachability(StmtNode* first, StmtNode* last) {
   for (StmtNode* s = first; s != nullptr; s = s == last ? nullptr : s->next) s->flags &= ~STMT_REACHABLE;
 }
 
-// Keeps the language's reachability, in the method's list and in every clause's, and answers
-// whether the walk of the running code could reach other statements: only where a test of a
-// constant that is no loop's decides otherwise. Then the marks are cleared for that walk. A
-// traced compile walks again whatever the code, for the trace.
-bool keepLanguageReachability() {
-  bool differs = keepListReachability(global.ctx.firstStatement, nullptr);
-  for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next)
-    if (keepListReachability(c->first, c->last)) differs = true;
-  if (!differs && !tracing()) return false;
+// Takes the running code's marks away from the method's list and every clause's, for the walk of
+// the running code.
+void clearReachability() {
   clearListReachability(global.ctx.firstStatement, nullptr);
   for (TryClause* c = global.ctx.firstClause; c != nullptr; c = c->next) clearListReachability(c->first, c->last);
-  return true;
 }
 
 // The first statement of a constructor's own code, past the labels that mark positions.
@@ -405,8 +403,11 @@ StmtNode* finallyExit(const TryClause* finallyClause) {
   return s;
 }
 
-bool isDeadEndStatement(const StmtNode* s) {
-  return isDeadEnd(s, STMT_REACHABLE);
+bool finallyCallEnds(const StmtNode* call, uint32_t reached) {
+  TryClause* finallyClause = calledFinally(call);
+  if (finallyClause == nullptr) return false;
+  const StmtNode* exit = finallyExit(finallyClause);
+  return exit == nullptr || isDeadEnd(exit, reached) || (reached != 0 && (exit->flags & reached) == 0);
 }
 
 // The compiler's own final fields (the outer instance, captured values) are assigned by the
@@ -443,16 +444,16 @@ int32_t emitCode(Scope* scope) {
   StmtNode* first = global.ctx.firstStatement;
   // The walks below recurse into expressions; a tree too deep for them is only reported.
   if (hasTooDeepExpression(first, global.ctx.firstClause)) return resolveJumps();
-  static const FlowVisitor reach{markReachable, nullptr, nullptr};
   // First reachability as the language reads it, which decides the reports of unreachable code
   // and of a missing return (if (true) return; and while (x > 5 || true) end nothing) and which
   // definite assignment covers; then the code that can run, which alone is generated.
-  walkStatementFlow(nullptr, first, nullptr, &reach, FOLLOW_LOOP_CONSTANTS);
-  walkHandlers(nullptr, &reach, FOLLOW_LOOP_CONSTANTS);
+  bool readApart = walkLanguageReachability(first);
   StmtNode* last = global.ctx.lastStatement;
   bool endReachable = last == nullptr || (isReachable(last) && !isDeadEndStatement(last));
-  // Where no test reads a constant apart, the second walk would mark what the first did.
-  if (keepLanguageReachability()) {
+  // Where no test reads a constant apart, the second walk would mark what the first did. A
+  // traced compile walks again whatever the code, for the trace.
+  if (readApart || tracing()) {
+    clearReachability();
     walkStatementFlow(nullptr, first, nullptr, &reach, FOLLOW_CONSTANTS);
     walkHandlers(nullptr, &reach, FOLLOW_CONSTANTS);
   }

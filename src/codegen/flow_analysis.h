@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
+#include "semantic/statement_lists.h"
+
 struct Member;
 struct Scope;
-struct StmtNode;
 struct TryClause;
 
 // What a walk does at each statement. visit (statement, predecessor or null) answers true to end
@@ -37,8 +38,24 @@ void walkHandlers(StmtNode* tryStatement, const FlowVisitor* visitor, FollowMode
 
 // The trace numbers that flow traces give statements start again from 1.
 void resetTraceNumbers();
-// A statement after which control never goes on to the next one.
-bool isDeadEndStatement(const StmtNode* statement);
+// The kinds of statements that end a path whatever else holds, and the finally call, whose
+// finally block decides (finallyCallEnds).
+constexpr uint32_t ALWAYS_DEAD_END_KINDS =
+    1u << ST_THROW | 1u << ST_GOTO | 1u << ST_SWITCH | 1u << ST_RETURN_FINISH;
+constexpr uint32_t DEAD_END_KINDS = ALWAYS_DEAD_END_KINDS | 1u << ST_CALL_FINALLY;
+static_assert(STMT_KIND_COUNT <= 32, "the kinds of statements fit a mask");
+
+// Whether the ST_CALL_FINALLY `call` is a dead end: its finally block cannot complete, judged by
+// the reachability marks `reached` (none: by the block's own statements alone).
+bool finallyCallEnds(const StmtNode* call, uint32_t reached);
+
+// A statement after which control never goes on to the next one. The kind alone answers for
+// nearly every statement, so the test is made where it is asked.
+inline bool isDeadEndStatement(const StmtNode* statement) {
+  auto kind = static_cast<uint32_t>(statement->kind);
+  if (kind >= 32 || (DEAD_END_KINDS >> kind & 1) == 0) return false;
+  return (ALWAYS_DEAD_END_KINDS >> kind & 1) != 0 || finallyCallEnds(statement, STMT_REACHABLE);
+}
 // The finally clause that an ST_CALL_FINALLY runs, or null when its try has no finally.
 TryClause* calledFinally(const StmtNode* callFinally);
 // The last statement of a finally clause that can complete it, stepping back over the ends of
