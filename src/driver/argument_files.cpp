@@ -109,6 +109,10 @@ void splitArguments(const std::string& text, ArgumentList* list) {
 }  // namespace
 
 bool expandArgumentFiles(int* count, char*** arguments) {
+  // A list without an "@" argument and without an empty slot comes out as it went in.
+  int plain = 0;
+  while (plain < *count && (*arguments)[plain] != nullptr && (*arguments)[plain][0] != '@') plain++;
+  if (plain == *count) return true;
   ArgumentList list = newArgumentList(*count);
   UnfinishedArguments unfinished(&list);
   for (int i = 0; i < *count; i++) {

@@ -96,8 +96,9 @@ const char* fullPath(const char* path) {
 }
 
 FileHandle* openFile(const char* name, const char* mode) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(name, hostName, sizeof hostName)) return nullptr;
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(name, buffer, sizeof buffer);
+  if (hostName == nullptr) return nullptr;
   int flags = mode[0] == 'w' ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
   // Without O_NONBLOCK the open of a FIFO waits for a writer that never comes; a regular file
   // ignores the flag, and anything else (a FIFO, a device, a directory) is refused here.
@@ -122,8 +123,9 @@ FileHandle* openFile(const char* name, const char* mode) {
 
 FileHandle* createNewFile(const char* name, bool* exists) {
   *exists = false;
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(name, hostName, sizeof hostName)) return nullptr;
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(name, buffer, sizeof buffer);
+  if (hostName == nullptr) return nullptr;
   int descriptor = open(hostName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
   if (descriptor < 0) {
     *exists = errno == EEXIST;
@@ -184,22 +186,25 @@ void unmapFile(const uint8_t* data, int64_t length) {
 }
 
 int32_t renameFile(const char* oldName, const char* newName) {
-  char hostOld[HOST_PATH_MAX];
-  char hostNew[HOST_PATH_MAX];
-  if (!toHostPath(oldName, hostOld, sizeof hostOld) || !toHostPath(newName, hostNew, sizeof hostNew))
-    return -1;
+  char oldBuffer[HOST_PATH_MAX];
+  char newBuffer[HOST_PATH_MAX];
+  const char* hostOld = hostPathOf(oldName, oldBuffer, sizeof oldBuffer);
+  const char* hostNew = hostPathOf(newName, newBuffer, sizeof newBuffer);
+  if (hostOld == nullptr || hostNew == nullptr) return -1;
   return std::rename(hostOld, hostNew);
 }
 
 int32_t removeFile(const char* path) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(path, hostName, sizeof hostName)) return -1;
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(path, buffer, sizeof buffer);
+  if (hostName == nullptr) return -1;
   return std::remove(hostName);
 }
 
 int32_t makeDirectory(const char* path) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(path, hostName, sizeof hostName)) return -1;
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(path, buffer, sizeof buffer);
+  if (hostName == nullptr) return -1;
   return mkdir(hostName, 0777);
 }
 
@@ -224,18 +229,16 @@ bool isDotEntry(const char* name) {
 }  // namespace
 
 bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(path, hostName, sizeof hostName)) return false;
+  char pathBuffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(path, pathBuffer, sizeof pathBuffer);
+  if (hostName == nullptr) return false;
   // The entries straight from the host, a buffer at a time: no stream to set up and no stat of it.
-  // The buffer is the heap's, as a host thread's stack may be small.
+  // The buffer is static, as a host thread's stack may be small: compiles take turns, and no
+  // listing starts inside another.
   constexpr size_t BUFFER_SIZE = 32768;
-  char* buffer = static_cast<char*>(std::malloc(BUFFER_SIZE));
-  if (buffer == nullptr) return false;
+  alignas(8) static char buffer[BUFFER_SIZE];
   int descriptor = open(hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) {
-    std::free(buffer);
-    return false;
-  }
+  if (descriptor < 0) return false;
   bool complete = true;
   for (;;) {
     ssize_t n = getdents64(descriptor, buffer, BUFFER_SIZE);
@@ -252,6 +255,5 @@ bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context) 
     }
   }
   close(descriptor);
-  std::free(buffer);
   return complete;
 }

@@ -62,13 +62,28 @@ int compareEntries(const void* a, const void* b) {
   return compareMessageKeys(static_cast<const MessageEntry*>(a), static_cast<const MessageEntry*>(b));
 }
 
+// An ASCII byte is a character of its own in every host codeset: only a byte above it asks the
+// locale how long its character is.
+bool isAscii(unsigned char b) {
+  return b < 0x80;
+}
+
 bool isBlank(const char* p) {
-  return *p != '\0' && characterLength(p) == 1 && std::isspace(static_cast<unsigned char>(*p));
+  auto b = static_cast<unsigned char>(*p);
+  // The white space of the ASCII range is the same in every locale.
+  if (isAscii(b)) return b == ' ' || (b >= '\t' && b <= '\r');
+  return characterLength(p) == 1 && std::isspace(b);
+}
+
+// Whether the character at p is the ASCII character c.
+bool isAsciiChar(const char* p, char c) {
+  return *p == c;
 }
 
 // Passes over one character, never over the terminating NUL.
 const char* stepOver(const char* p) {
   if (*p == '\0') return p;
+  if (isAscii(static_cast<unsigned char>(*p))) return p + 1;
   int32_t n = characterLength(p);
   return p + (n < 1 ? 1 : n);
 }
@@ -229,8 +244,15 @@ const char* skipBlanks(const char* p) {
 }
 
 const char* skipToEndOfLine(const char* p) {
-  while (*p != '\0' && !isChar(p, '\r') && !isChar(p, '\n')) p = stepOver(p);
-  return p;
+  for (;;) {
+    auto b = static_cast<unsigned char>(*p);
+    if (!isAscii(b)) {
+      p = stepOver(p);
+      continue;
+    }
+    if (b == '\0' || b == '\r' || b == '\n') return p;
+    p++;
+  }
 }
 
 // The entries of one file's text, in order (the format is described in the header comment).
@@ -239,16 +261,16 @@ static void readMessageEntries(const char* text, EntryVisitor visit, void* conte
   for (;;) {
     p = skipBlanks(p);
     if (*p == '\0') return;
-    if (isChar(p, '#')) {
+    if (isAsciiChar(p, '#')) {
       p = skipToEndOfLine(p);
       continue;
     }
     const char* key = p;
-    while (*p != '\0' && !isChar(p, '(') && !isChar(p, '=') && !isBlank(p)) p = stepOver(p);
+    while (*p != '\0' && !isAsciiChar(p, '(') && !isAsciiChar(p, '=') && !isBlank(p)) p = stepOver(p);
     int32_t keyLength = static_cast<int32_t>(p - key);
     p = skipBlanks(p);
     int32_t argumentCount = 0;
-    if (isChar(p, '(')) {
+    if (isAsciiChar(p, '(')) {
       p = skipBlanks(p + 1);
       argumentCount = std::atoi(p);
       while (std::isdigit(static_cast<unsigned char>(*p))) p++;
