@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,17 @@ const FoldedPath* foldedCurrentDirectory() {
   return &folded;
 }
 
+// One handle kept from the last close for the next open: files are opened one after another, so
+// most opens take no allocation. Exchanged atomically, as a host may call in from its threads.
+std::atomic<FileHandle*> spareHandle{nullptr};
+
+FileHandle* newHandle(int descriptor) {
+  FileHandle* handle = spareHandle.exchange(nullptr, std::memory_order_acquire);
+  if (handle == nullptr) handle = static_cast<FileHandle*>(heapAllocate(sizeof(FileHandle)));
+  if (handle != nullptr) *handle = FileHandle{descriptor, 0, 0};
+  return handle;
+}
+
 }  // namespace
 
 const char* fullPath(const char* path) {
@@ -109,13 +121,12 @@ FileHandle* openFile(const char* name, const char* mode) {
     close(descriptor);
     return nullptr;
   }
-  auto* handle = static_cast<FileHandle*>(heapAllocateZeroed(1, sizeof(FileHandle)));
+  FileHandle* handle = newHandle(descriptor);
   if (handle == nullptr) {
     // No memory is no fault of the file: the compile stops as out of memory.
     close(descriptor);
     outOfMemory();
   }
-  handle->descriptor = descriptor;
   handle->length = status.st_size;
   handle->modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
   return handle;
@@ -131,19 +142,19 @@ FileHandle* createNewFile(const char* name, bool* exists) {
     *exists = errno == EEXIST;
     return nullptr;
   }
-  auto* handle = static_cast<FileHandle*>(heapAllocateZeroed(1, sizeof(FileHandle)));
+  FileHandle* handle = newHandle(descriptor);
   if (handle == nullptr) {
     close(descriptor);
     unlink(hostName);
     outOfMemory();
   }
-  handle->descriptor = descriptor;
   return handle;
 }
 
 int32_t closeFile(FileHandle* handle) {
   int descriptor = handle->descriptor;
-  std::free(handle);
+  FileHandle* none = nullptr;
+  if (!spareHandle.compare_exchange_strong(none, handle, std::memory_order_release)) std::free(handle);
   return close(descriptor);
 }
 

@@ -99,6 +99,14 @@ char* readContent(FileHandle* file, int64_t* size) {
   return content;
 }
 
+// The last "." of the name: searched from the end when every byte is ASCII, a character of its
+// own in every host codeset.
+const char* lastDot(const char* name, int32_t length) {
+  for (int32_t i = 0; i < length; i++)
+    if (static_cast<unsigned char>(name[i]) >= 0x80) return findLastCharacter(name, '.');
+  return static_cast<const char*>(memrchr(name, '.', length));
+}
+
 char* copyText(const char* text, int32_t length) {
   char* copy = arenaNewArray<char>(&global.mainArena, length + 1);
   std::memcpy(copy, text, length);
@@ -145,7 +153,7 @@ SourceFile* addSourceFile(const char* name) {
   int32_t pathLength = static_cast<int32_t>(std::strlen(path));
   if (findSourceByFullPath(path, pathLength) != nullptr) return nullptr;
 
-  const char* suffix = findLastCharacter(name, '.');
+  const char* suffix = lastDot(name, nameLength);
   if (suffix == nullptr || std::strlen(suffix) > 5 || !isJavaSuffix(suffix))
     fatalError(nullptr, 0, 0, "filename.suffix", name);
 
