@@ -19,8 +19,9 @@ namespace {
 bool readArgumentFile(const char* name, std::string* text) {
   FileHandle* handle = openFile(name, "rb");
   if (handle == nullptr) return false;
-  int64_t size = seekFile(handle, 0, SEEK_END);
-  bool read = size >= 0 && seekFile(handle, 0, SEEK_SET) == 0;
+  // The length the open took, read from the start where the open left the file.
+  int64_t size = handle->length;
+  bool read = size >= 0;
   if (read) {
     text->assign(static_cast<size_t>(size), '\0');
     read = size == 0 || readFile(text->data(), 1, size, handle) == size;

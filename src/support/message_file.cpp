@@ -229,8 +229,9 @@ void compactMessageTable() {
 }
 
 char* readWholeFile(FileHandle* file) {
-  int64_t size = seekFile(file, 0, SEEK_END);
-  if (size < 1 || size > INT32_MAX - 1 || seekFile(file, 0, SEEK_SET) != 0) return nullptr;
+  // The length the open took, read from the start where the open left the file.
+  int64_t size = file->length;
+  if (size < 1 || size > INT32_MAX - 1) return nullptr;
   char* text = static_cast<char*>(heapAllocate(size + 1));
   if (text == nullptr) outOfMemory();
   int64_t got = readFile(text, 1, size, file);
