@@ -29,14 +29,26 @@ struct FoldedPath {
   int32_t depth;
 };
 
+// Where the component at p ends: at a separator or at `end`, the text's terminating zero byte.
+const char* componentEnd(const char* p, const char* end) {
+  // Eight ASCII bytes at a time; then by characters: the trail byte of a double-byte character is
+  // never a separator, and an ASCII byte is a character of its own in every host codeset.
+  for (; end - p >= 8; p += 8) {
+    uint64_t word = loadPathWord(p);
+    if (!isAsciiWord(word)) break;
+    if (uint64_t separators = separatorBytesOf(word)) return p + __builtin_ctzll(separators) / 8;
+  }
+  while (*p != '\0' && !isPathSeparator(*p)) p = static_cast<unsigned char>(*p) < 0x80 ? p + 1 : nextCharacter(p);
+  return p;
+}
+
 // Appends the components of `text`, folding "." and ".."; false when the result does not fit.
 bool foldComponents(FoldedPath* folded, const char* text) {
+  const char* end = text + std::strlen(text);
   for (const char* p = text; *p != '\0';) {
     while (isPathSeparator(*p)) p++;
     const char* start = p;
-    // By characters: the trail byte of a double-byte character is never a separator, and an
-    // ASCII byte is a character of its own in every host codeset.
-    while (*p != '\0' && !isPathSeparator(*p)) p = static_cast<unsigned char>(*p) < 0x80 ? p + 1 : nextCharacter(p);
+    p = componentEnd(p, end);
     int32_t n = static_cast<int32_t>(p - start);
     if (n == 0 || (n == 1 && start[0] == '.')) continue;
     if (n == 2 && start[0] == '.' && start[1] == '.') {

@@ -30,23 +30,14 @@ int32_t stepAt(const char* p) {
   return n < 1 ? 1 : n;
 }
 
-constexpr uint64_t LOW_BYTES = 0x0101010101010101ull;
-constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
-
-// The high bit of each zero byte of the word, exactly: no carry crosses a byte.
-uint64_t zeroBytes(uint64_t word) {
-  return ~(((word & ~HIGH_BITS) + ~HIGH_BITS) | word | ~HIGH_BITS);
-}
-
 int32_t lastSeparator(const char* path, int32_t length) {
   int32_t last = -1;
   int32_t i = 0;
   // Eight bytes at a time while they are ASCII, each a character of its own.
   for (; i + 8 <= length; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, path + i, sizeof word);
-    if ((word & HIGH_BITS) != 0) break;
-    uint64_t separators = zeroBytes(word ^ (LOW_BYTES * '/')) | zeroBytes(word ^ (LOW_BYTES * '\\'));
+    uint64_t word = loadPathWord(path + i);
+    if (!isAsciiWord(word)) break;
+    uint64_t separators = separatorBytesOf(word);
     if (separators != 0) last = i + (63 - __builtin_clzll(separators)) / 8;
   }
   for (; i < length; i += stepAt(path + i))
