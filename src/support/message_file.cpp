@@ -4,6 +4,7 @@
 // running off the end of the text.
 #include "support/message_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -214,7 +215,10 @@ void addMessage(const char* key, int32_t keyLength, int32_t argumentCount, const
 }
 
 void sortMessages() {
-  if (table.count >= 2) std::qsort(table.entries, table.count, sizeof(MessageEntry), compareEntries);
+  // Stable, as the C library's merge sort is: a key a file has twice keeps its first text first.
+  if (table.count >= 2)
+    std::stable_sort(table.entries, table.entries + table.count,
+                     [](const MessageEntry& a, const MessageEntry& b) { return compareMessageKeys(&a, &b) < 0; });
   table.sortedCount = table.count;
 }
 
