@@ -19,8 +19,9 @@ namespace {
 bool readArgumentFile(const char* name, std::string* text) {
   FileHandle* handle = openFile(name, "rb");
   if (handle == nullptr) return false;
-  int64_t size = seekFile(handle, 0, SEEK_END);
-  bool read = size >= 0 && seekFile(handle, 0, SEEK_SET) == 0;
+  // The length the open took, read from the start where the open left the file.
+  int64_t size = handle->length;
+  bool read = size >= 0;
   if (read) {
     text->assign(static_cast<size_t>(size), '\0');
     read = size == 0 || readFile(text->data(), 1, size, handle) == size;
@@ -109,6 +110,10 @@ void splitArguments(const std::string& text, ArgumentList* list) {
 }  // namespace
 
 bool expandArgumentFiles(int* count, char*** arguments) {
+  // A list without an "@" argument and without an empty slot comes out as it went in.
+  int plain = 0;
+  while (plain < *count && (*arguments)[plain] != nullptr && (*arguments)[plain][0] != '@') plain++;
+  if (plain == *count) return true;
   ArgumentList list = newArgumentList(*count);
   UnfinishedArguments unfinished(&list);
   for (int i = 0; i < *count; i++) {

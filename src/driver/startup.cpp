@@ -24,9 +24,10 @@
 #include "support/multibyte_strings.h"
 
 bool fileExists(const char* path) {
-  char hostName[HOST_PATH_MAX];
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(path, buffer, sizeof buffer);
   struct stat status;
-  return toHostPath(path, hostName, sizeof hostName) && stat(hostName, &status) == 0;
+  return hostName != nullptr && stat(hostName, &status) == 0;
 }
 
 void* checkedMalloc(size_t size) {
@@ -52,8 +53,13 @@ static char* concatenate(std::initializer_list<const char*> parts) {
   size_t length = 0;
   for (const char* part : parts) length += std::strlen(part);
   char* text = static_cast<char*>(checkedMalloc(length + 3));
-  text[0] = '\0';
-  for (const char* part : parts) std::strcat(text, part);
+  char* end = text;
+  for (const char* part : parts) {
+    size_t n = std::strlen(part);
+    std::memcpy(end, part, n);
+    end += n;
+  }
+  *end = '\0';
   return text;
 }
 

@@ -43,14 +43,26 @@ UnfinishedArguments::~UnfinishedArguments() {
   if (list_ != nullptr) freeArgv(list_->count, list_->slots);
 }
 
+namespace {
+
+bool isPattern(const char* argument) {
+  return argument[0] != '-' && hasWildcard(argument) && std::strlen(argument) <= 260;
+}
+
+}  // namespace
+
 void expandWildcards(int* count, char*** arguments) {
+  // A list without a pattern and without an empty slot comes out as it went in.
+  int plain = 0;
+  while (plain < *count && (*arguments)[plain] != nullptr && !isPattern((*arguments)[plain])) plain++;
+  if (plain == *count) return;
   ArgumentList list = newArgumentList(*count + 32);
   UnfinishedArguments unfinished(&list);
   for (int i = 0; i < *count; i++) {
     const char* argument = (*arguments)[i];
     if (argument == nullptr) continue;  // an empty string from the in-process caller
     size_t length = std::strlen(argument);
-    if (argument[0] == '-' || length > 260 || !hasWildcard(argument)) {
+    if (!isPattern(argument)) {
       appendArgument(&list, argument, length);
       continue;
     }

@@ -41,6 +41,14 @@ bool toHostPath(const char* path, char* buffer, size_t size) {
   return true;
 }
 
+const char* hostPathOf(const char* path, char* buffer, size_t size) {
+  size_t length = std::strlen(path);
+  if (length >= size) return nullptr;
+  // Without a "\\" byte the copy would be the same bytes.
+  if (std::memchr(path, '\\', length) == nullptr) return path;
+  return toHostPath(path, buffer, size) ? buffer : nullptr;
+}
+
 bool executableDirectory(char* buffer, size_t size) {
   ssize_t n = readlink("/proc/self/exe", buffer, size - 1);
   if (n <= 0) return false;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,14 +29,26 @@ struct FoldedPath {
   int32_t depth;
 };
 
+// Where the component at p ends: at a separator or at `end`, the text's terminating zero byte.
+const char* componentEnd(const char* p, const char* end) {
+  // Eight ASCII bytes at a time; then by characters: the trail byte of a double-byte character is
+  // never a separator, and an ASCII byte is a character of its own in every host codeset.
+  for (; end - p >= 8; p += 8) {
+    uint64_t word = loadPathWord(p);
+    if (!isAsciiWord(word)) break;
+    if (uint64_t separators = separatorBytesOf(word)) return p + __builtin_ctzll(separators) / 8;
+  }
+  while (*p != '\0' && !isPathSeparator(*p)) p = static_cast<unsigned char>(*p) < 0x80 ? p + 1 : nextCharacter(p);
+  return p;
+}
+
 // Appends the components of `text`, folding "." and ".."; false when the result does not fit.
 bool foldComponents(FoldedPath* folded, const char* text) {
+  const char* end = text + std::strlen(text);
   for (const char* p = text; *p != '\0';) {
     while (isPathSeparator(*p)) p++;
     const char* start = p;
-    // By characters: the trail byte of a double-byte character is never a separator, and an
-    // ASCII byte is a character of its own in every host codeset.
-    while (*p != '\0' && !isPathSeparator(*p)) p = static_cast<unsigned char>(*p) < 0x80 ? p + 1 : nextCharacter(p);
+    p = componentEnd(p, end);
     int32_t n = static_cast<int32_t>(p - start);
     if (n == 0 || (n == 1 && start[0] == '.')) continue;
     if (n == 2 && start[0] == '.' && start[1] == '.') {
@@ -72,6 +85,17 @@ const FoldedPath* foldedCurrentDirectory() {
   return &folded;
 }
 
+// One handle kept from the last close for the next open: files are opened one after another, so
+// most opens take no allocation. Exchanged atomically, as a host may call in from its threads.
+std::atomic<FileHandle*> spareHandle{nullptr};
+
+FileHandle* newHandle(int descriptor) {
+  FileHandle* handle = spareHandle.exchange(nullptr, std::memory_order_acquire);
+  if (handle == nullptr) handle = static_cast<FileHandle*>(heapAllocate(sizeof(FileHandle)));
+  if (handle != nullptr) *handle = FileHandle{descriptor, 0, 0};
+  return handle;
+}
+
 }  // namespace
 
 const char* fullPath(const char* path) {
@@ -96,8 +120,9 @@ const char* fullPath(const char* path) {
 }
 
 FileHandle* openFile(const char* name, const char* mode) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(name, hostName, sizeof hostName)) return nullptr;
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(name, buffer, sizeof buffer);
+  if (hostName == nullptr) return nullptr;
   int flags = mode[0] == 'w' ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
   // Without O_NONBLOCK the open of a FIFO waits for a writer that never comes; a regular file
   // ignores the flag, and anything else (a FIFO, a device, a directory) is refused here.
@@ -108,13 +133,12 @@ FileHandle* openFile(const char* name, const char* mode) {
     close(descriptor);
     return nullptr;
   }
-  auto* handle = static_cast<FileHandle*>(heapAllocateZeroed(1, sizeof(FileHandle)));
+  FileHandle* handle = newHandle(descriptor);
   if (handle == nullptr) {
     // No memory is no fault of the file: the compile stops as out of memory.
     close(descriptor);
     outOfMemory();
   }
-  handle->descriptor = descriptor;
   handle->length = status.st_size;
   handle->modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
   return handle;
@@ -122,26 +146,27 @@ FileHandle* openFile(const char* name, const char* mode) {
 
 FileHandle* createNewFile(const char* name, bool* exists) {
   *exists = false;
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(name, hostName, sizeof hostName)) return nullptr;
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(name, buffer, sizeof buffer);
+  if (hostName == nullptr) return nullptr;
   int descriptor = open(hostName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
   if (descriptor < 0) {
     *exists = errno == EEXIST;
     return nullptr;
   }
-  auto* handle = static_cast<FileHandle*>(heapAllocateZeroed(1, sizeof(FileHandle)));
+  FileHandle* handle = newHandle(descriptor);
   if (handle == nullptr) {
     close(descriptor);
     unlink(hostName);
     outOfMemory();
   }
-  handle->descriptor = descriptor;
   return handle;
 }
 
 int32_t closeFile(FileHandle* handle) {
   int descriptor = handle->descriptor;
-  std::free(handle);
+  FileHandle* none = nullptr;
+  if (!spareHandle.compare_exchange_strong(none, handle, std::memory_order_release)) std::free(handle);
   return close(descriptor);
 }
 
@@ -184,22 +209,25 @@ void unmapFile(const uint8_t* data, int64_t length) {
 }
 
 int32_t renameFile(const char* oldName, const char* newName) {
-  char hostOld[HOST_PATH_MAX];
-  char hostNew[HOST_PATH_MAX];
-  if (!toHostPath(oldName, hostOld, sizeof hostOld) || !toHostPath(newName, hostNew, sizeof hostNew))
-    return -1;
+  char oldBuffer[HOST_PATH_MAX];
+  char newBuffer[HOST_PATH_MAX];
+  const char* hostOld = hostPathOf(oldName, oldBuffer, sizeof oldBuffer);
+  const char* hostNew = hostPathOf(newName, newBuffer, sizeof newBuffer);
+  if (hostOld == nullptr || hostNew == nullptr) return -1;
   return std::rename(hostOld, hostNew);
 }
 
 int32_t removeFile(const char* path) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(path, hostName, sizeof hostName)) return -1;
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(path, buffer, sizeof buffer);
+  if (hostName == nullptr) return -1;
   return std::remove(hostName);
 }
 
 int32_t makeDirectory(const char* path) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(path, hostName, sizeof hostName)) return -1;
+  char buffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(path, buffer, sizeof buffer);
+  if (hostName == nullptr) return -1;
   return mkdir(hostName, 0777);
 }
 
@@ -224,18 +252,16 @@ bool isDotEntry(const char* name) {
 }  // namespace
 
 bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context) {
-  char hostName[HOST_PATH_MAX];
-  if (!toHostPath(path, hostName, sizeof hostName)) return false;
+  char pathBuffer[HOST_PATH_MAX];
+  const char* hostName = hostPathOf(path, pathBuffer, sizeof pathBuffer);
+  if (hostName == nullptr) return false;
   // The entries straight from the host, a buffer at a time: no stream to set up and no stat of it.
-  // The buffer is the heap's, as a host thread's stack may be small.
+  // The buffer is static, as a host thread's stack may be small: compiles take turns, and no
+  // listing starts inside another.
   constexpr size_t BUFFER_SIZE = 32768;
-  char* buffer = static_cast<char*>(std::malloc(BUFFER_SIZE));
-  if (buffer == nullptr) return false;
+  alignas(8) static char buffer[BUFFER_SIZE];
   int descriptor = open(hostName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) {
-    std::free(buffer);
-    return false;
-  }
+  if (descriptor < 0) return false;
   bool complete = true;
   for (;;) {
     ssize_t n = getdents64(descriptor, buffer, BUFFER_SIZE);
@@ -252,6 +278,5 @@ bool readDirectory(const char* path, DirectoryEntryCall onEntry, void* context) 
     }
   }
   close(descriptor);
-  std::free(buffer);
   return complete;
 }

@@ -2,7 +2,10 @@
 // or "en_US.UTF-8"), and the default encoding that goes with it.
 #include "support/locale_name.h"
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/thread_locale.h"
@@ -164,13 +167,34 @@ static const char* runtimeLocaleName() {
   return name != nullptr ? name : std::setlocale(LC_CTYPE, nullptr);
 }
 
+// Whether the environment names one locale for every category: LC_ALL is set, or no variable of
+// a single category is, and LANG (or nothing) names it.
+static bool environmentNamesOneLocale() {
+  const char* all = std::getenv("LC_ALL");
+  if (all != nullptr && all[0] != '\0') return true;
+  for (char** variable = environ; *variable != nullptr; variable++) {
+    const char* text = *variable;
+    if (std::strncmp(text, "LC_", 3) != 0) continue;
+    const char* equals = std::strchr(text, '=');
+    if (equals != nullptr && equals[1] != '\0') return false;
+  }
+  return true;
+}
+
 const char* getLocaleName() {
   // Inside a host process the entry has put the thread into the user's locale; the process's
   // locale belongs to the host's other threads.
   if (threadLocaleName() == nullptr) {
-    std::setlocale(LC_ALL, "");
-    // Decimal points must parse the same in every locale; the character classes stay the user's.
-    std::setlocale(LC_NUMERIC, "C");
+    // Only the character classes and the codeset are the user's: decimal points must parse the
+    // same in every locale, and nothing else the compiler does asks the locale. One locale for
+    // every category is taken for the character classes alone, as a setlocale of all of them would
+    // set it, without loading the rest.
+    if (environmentNamesOneLocale()) {
+      std::setlocale(LC_CTYPE, "");
+    } else {
+      std::setlocale(LC_ALL, "");
+      std::setlocale(LC_NUMERIC, "C");
+    }
   }
   const char* runtimeName = runtimeLocaleName();
   return runtimeName != nullptr ? javaLocaleName(runtimeName) : "en_US";

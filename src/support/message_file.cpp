@@ -4,6 +4,7 @@
 // running off the end of the text.
 #include "support/message_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -62,13 +63,28 @@ int compareEntries(const void* a, const void* b) {
   return compareMessageKeys(static_cast<const MessageEntry*>(a), static_cast<const MessageEntry*>(b));
 }
 
+// An ASCII byte is a character of its own in every host codeset: only a byte above it asks the
+// locale how long its character is.
+bool isAscii(unsigned char b) {
+  return b < 0x80;
+}
+
 bool isBlank(const char* p) {
-  return *p != '\0' && characterLength(p) == 1 && std::isspace(static_cast<unsigned char>(*p));
+  auto b = static_cast<unsigned char>(*p);
+  // The white space of the ASCII range is the same in every locale.
+  if (isAscii(b)) return b == ' ' || (b >= '\t' && b <= '\r');
+  return characterLength(p) == 1 && std::isspace(b);
+}
+
+// Whether the character at p is the ASCII character c.
+bool isAsciiChar(const char* p, char c) {
+  return *p == c;
 }
 
 // Passes over one character, never over the terminating NUL.
 const char* stepOver(const char* p) {
   if (*p == '\0') return p;
+  if (isAscii(static_cast<unsigned char>(*p))) return p + 1;
   int32_t n = characterLength(p);
   return p + (n < 1 ? 1 : n);
 }
@@ -199,7 +215,10 @@ void addMessage(const char* key, int32_t keyLength, int32_t argumentCount, const
 }
 
 void sortMessages() {
-  if (table.count >= 2) std::qsort(table.entries, table.count, sizeof(MessageEntry), compareEntries);
+  // Stable, as the C library's merge sort is: a key a file has twice keeps its first text first.
+  if (table.count >= 2)
+    std::stable_sort(table.entries, table.entries + table.count,
+                     [](const MessageEntry& a, const MessageEntry& b) { return compareMessageKeys(&a, &b) < 0; });
   table.sortedCount = table.count;
 }
 
@@ -214,8 +233,9 @@ void compactMessageTable() {
 }
 
 char* readWholeFile(FileHandle* file) {
-  int64_t size = seekFile(file, 0, SEEK_END);
-  if (size < 1 || size > INT32_MAX - 1 || seekFile(file, 0, SEEK_SET) != 0) return nullptr;
+  // The length the open took, read from the start where the open left the file.
+  int64_t size = file->length;
+  if (size < 1 || size > INT32_MAX - 1) return nullptr;
   char* text = static_cast<char*>(heapAllocate(size + 1));
   if (text == nullptr) outOfMemory();
   int64_t got = readFile(text, 1, size, file);
@@ -229,8 +249,15 @@ const char* skipBlanks(const char* p) {
 }
 
 const char* skipToEndOfLine(const char* p) {
-  while (*p != '\0' && !isChar(p, '\r') && !isChar(p, '\n')) p = stepOver(p);
-  return p;
+  for (;;) {
+    auto b = static_cast<unsigned char>(*p);
+    if (!isAscii(b)) {
+      p = stepOver(p);
+      continue;
+    }
+    if (b == '\0' || b == '\r' || b == '\n') return p;
+    p++;
+  }
 }
 
 // The entries of one file's text, in order (the format is described in the header comment).
@@ -239,16 +266,16 @@ static void readMessageEntries(const char* text, EntryVisitor visit, void* conte
   for (;;) {
     p = skipBlanks(p);
     if (*p == '\0') return;
-    if (isChar(p, '#')) {
+    if (isAsciiChar(p, '#')) {
       p = skipToEndOfLine(p);
       continue;
     }
     const char* key = p;
-    while (*p != '\0' && !isChar(p, '(') && !isChar(p, '=') && !isBlank(p)) p = stepOver(p);
+    while (*p != '\0' && !isAsciiChar(p, '(') && !isAsciiChar(p, '=') && !isBlank(p)) p = stepOver(p);
     int32_t keyLength = static_cast<int32_t>(p - key);
     p = skipBlanks(p);
     int32_t argumentCount = 0;
-    if (isChar(p, '(')) {
+    if (isAsciiChar(p, '(')) {
       p = skipBlanks(p + 1);
       argumentCount = std::atoi(p);
       while (std::isdigit(static_cast<unsigned char>(*p))) p++;

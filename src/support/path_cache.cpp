@@ -32,7 +32,15 @@ int32_t stepAt(const char* p) {
 
 int32_t lastSeparator(const char* path, int32_t length) {
   int32_t last = -1;
-  for (int32_t i = 0; i < length; i += stepAt(path + i))
+  int32_t i = 0;
+  // Eight bytes at a time while they are ASCII, each a character of its own.
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word = loadPathWord(path + i);
+    if (!isAsciiWord(word)) break;
+    uint64_t separators = separatorBytesOf(word);
+    if (separators != 0) last = i + (63 - __builtin_clzll(separators)) / 8;
+  }
+  for (; i < length; i += stepAt(path + i))
     if (isPathSeparator(path[i])) last = i;
   return last;
 }
@@ -162,10 +170,46 @@ PathNode* findCachedPath(PathNode* start, const char* path, int32_t length) {
 
 namespace {
 
+// The last walk's path and answer, while no node has been added since: a class file's directory
+// is asked about, made and asked about again in a row.
+struct WalkMemo {
+  char text[256];
+  int32_t length;  // -1 when it holds nothing
+  uint32_t nodes;  // children.count when it was taken
+  PathNode* node;
+  PathNode* parent;
+  int32_t last;
+};
+
+WalkMemo walkMemo{{}, -1, 0, nullptr, nullptr, -1};
+
+void rememberWalk(const char* path, int32_t length, PathNode* node, PathNode* parent, int32_t last) {
+  if (length >= static_cast<int32_t>(sizeof walkMemo.text)) return;
+  std::memcpy(walkMemo.text, path, length);
+  walkMemo.length = length;
+  walkMemo.nodes = children.count;
+  walkMemo.node = node;
+  walkMemo.parent = parent;
+  walkMemo.last = last;
+}
+
+PathNode* walkFromRoot(const char* path, int32_t length, PathNode** parent, int32_t* last);
+
 // The walk of findCachedPath from the root that also gives, when it reaches the last component,
 // the node it is looked for in and where it begins (-1 otherwise), so that the directory that
 // holds the path is known without a second walk.
 PathNode* walkPath(const char* path, int32_t length, PathNode** parent, int32_t* last) {
+  if (walkMemo.length == length && walkMemo.nodes == children.count && std::memcmp(walkMemo.text, path, length) == 0) {
+    *parent = walkMemo.parent;
+    *last = walkMemo.last;
+    return walkMemo.node;
+  }
+  PathNode* node = walkFromRoot(path, length, parent, last);
+  rememberWalk(path, length, node, *parent, *last);
+  return node;
+}
+
+PathNode* walkFromRoot(const char* path, int32_t length, PathNode** parent, int32_t* last) {
   PathNode* node = &root;
   *parent = nullptr;
   *last = -1;
@@ -422,9 +466,13 @@ bool makeDirectoryCached(const char* path) {
     status.st_mode = S_IFDIR | 0777;
     status.st_mtime = std::time(nullptr);
     // The walk stopped at the last component: only that one is new.
-    if (node == nullptr)
-      node = parent != nullptr ? makePathNode(parent, path + last, length - last, &status)
-                               : makePathNode(&root, path, length, &status);
+    if (node == nullptr && parent != nullptr) {
+      node = makePathNode(parent, path + last, length - last, &status);
+      // The walk's answer with the new node, for the questions about the directory that follow.
+      rememberWalk(path, length, node, parent, last);
+    } else if (node == nullptr) {
+      node = makePathNode(&root, path, length, &status);
+    }
     node->modified = status.st_mtime;
     node->mode = status.st_mode;
     node->bits |= PATH_STAT;
@@ -456,6 +504,7 @@ void clearPathCache() {
   forgetCurrentDirectory();
   root.child = nullptr;
   children = ChildTable{};
+  walkMemo.length = -1;
 }
 
 int64_t pathStatCount() {

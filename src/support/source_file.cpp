@@ -42,22 +42,23 @@ uint64_t keyHash(const SourceTable& table, const SourceFile* file) {
   return table.byPath ? hashBytes(file->fullPath, file->fullPathLength) : hashBytes(file->name, file->nameLength);
 }
 
-void addToSourceTable(SourceTable* table, SourceFile* file) {
+// `hash` is the file's key's, taken when the file was looked for.
+void addToSourceTable(SourceTable* table, SourceFile* file, uint64_t hash) {
   if (table->count >= table->size) {
     const SourceTable& keys = *table;
     growArenaBuckets(&global.mainArena, &table->buckets, &table->size, 256, &SourceEntry::next,
                      [&keys](const SourceEntry* entry) { return keyHash(keys, entry->file); });
   }
   auto* entry = arenaNew<SourceEntry>(&global.mainArena);
-  SourceEntry** bucket = &table->buckets[keyHash(*table, file) & (table->size - 1)];
+  SourceEntry** bucket = &table->buckets[hash & (table->size - 1)];
   *entry = SourceEntry{*bucket, file};
   *bucket = entry;
   table->count++;
 }
 
-SourceFile* findInSourceTable(const SourceTable& table, const char* key, int32_t length) {
+SourceFile* findInSourceTable(const SourceTable& table, const char* key, int32_t length, uint64_t hash) {
   if (global.sources == nullptr || table.size == 0) return nullptr;
-  for (SourceEntry* entry = table.buckets[hashBytes(key, length) & (table.size - 1)]; entry != nullptr;
+  for (SourceEntry* entry = table.buckets[hash & (table.size - 1)]; entry != nullptr;
        entry = entry->next) {
     sourceProbes++;
     const SourceFile* file = entry->file;
@@ -99,6 +100,14 @@ char* readContent(FileHandle* file, int64_t* size) {
   return content;
 }
 
+// The last "." of the name: searched from the end when every byte is ASCII, a character of its
+// own in every host codeset.
+const char* lastDot(const char* name, int32_t length) {
+  for (int32_t i = 0; i < length; i++)
+    if (static_cast<unsigned char>(name[i]) >= 0x80) return findLastCharacter(name, '.');
+  return static_cast<const char*>(memrchr(name, '.', length));
+}
+
 char* copyText(const char* text, int32_t length) {
   char* copy = arenaNewArray<char>(&global.mainArena, length + 1);
   std::memcpy(copy, text, length);
@@ -108,11 +117,11 @@ char* copyText(const char* text, int32_t length) {
 }  // namespace
 
 SourceFile* findSourceByName(const char* name, int32_t length) {
-  return findInSourceTable(sourcesByName, name, length);
+  return findInSourceTable(sourcesByName, name, length, hashBytes(name, length));
 }
 
 SourceFile* findSourceByFullPath(const char* path, int32_t length) {
-  return findInSourceTable(sourcesByPath, path, length);
+  return findInSourceTable(sourcesByPath, path, length, hashBytes(path, length));
 }
 
 int64_t sourceProbeCount() {
@@ -134,18 +143,20 @@ SourceFile* addSourceFile(const char* name) {
     return nullptr;
   }
   int32_t nameLength = static_cast<int32_t>(std::strlen(name));
-  if (findSourceByName(name, nameLength) != nullptr) return nullptr;
+  uint64_t nameHash = hashBytes(name, nameLength);
+  if (findInSourceTable(sourcesByName, name, nameLength, nameHash) != nullptr) return nullptr;
   const char* resolved = fullPath(name);
   if (resolved == nullptr) {
     errorAt(0, 0, "cannot.open.source", name);
     return nullptr;
   }
   char path[FULL_PATH_SIZE];
-  std::strcpy(path, resolved);
-  int32_t pathLength = static_cast<int32_t>(std::strlen(path));
-  if (findSourceByFullPath(path, pathLength) != nullptr) return nullptr;
+  auto pathLength = static_cast<int32_t>(std::strlen(resolved));
+  std::memcpy(path, resolved, pathLength + 1);
+  uint64_t pathHash = hashBytes(path, pathLength);
+  if (findInSourceTable(sourcesByPath, path, pathLength, pathHash) != nullptr) return nullptr;
 
-  const char* suffix = findLastCharacter(name, '.');
+  const char* suffix = lastDot(name, nameLength);
   if (suffix == nullptr || std::strlen(suffix) > 5 || !isJavaSuffix(suffix))
     fatalError(nullptr, 0, 0, "filename.suffix", name);
 
@@ -193,7 +204,7 @@ SourceFile* addSourceFile(const char* name) {
     sourcesByPath = SourceTable{nullptr, 0, 0, true};
   }
   appendAtTail(&global.sources, &lastSource, file);
-  addToSourceTable(&sourcesByName, file);
-  addToSourceTable(&sourcesByPath, file);
+  addToSourceTable(&sourcesByName, file, nameHash);
+  addToSourceTable(&sourcesByPath, file, pathHash);
   return file;
 }

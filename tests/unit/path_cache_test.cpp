@@ -150,6 +150,26 @@ TEST_F(PathCacheTest, DirectoryKnownMissingWithoutAStat) {
   EXPECT_FALSE(isDirectoryKnownMissing((root + "/dir/A.class").c_str()));
 }
 
+// The directory part ends at the last separator wherever it falls in the path's bytes: after
+// names of every length, either separator, and a "." or ".." right after one.
+TEST_F(PathCacheTest, DirectoryKnownMissingEndsAtTheLastSeparator) {
+  PathNode* directory = directoryNode((root + "/dir").c_str());
+  ASSERT_NE(directory, nullptr);
+  EXPECT_FALSE(directoryMayHold(directory, "none", 4));  // lists the directory
+  for (int length = 1; length <= 17; length++) {
+    std::string name(length, 'n');
+    for (const char* separator : {"/", "\\"}) {
+      std::string missing = root + "/dir" + separator + name;
+      EXPECT_TRUE(isDirectoryKnownMissing((missing + separator + "A.class").c_str())) << missing;
+      EXPECT_TRUE(isDirectoryKnownMissing((missing + separator + ".A").c_str())) << missing;
+      EXPECT_TRUE(isDirectoryKnownMissing((missing + separator + "..").c_str())) << missing;
+      std::string held = root + "/dir" + separator + "sub" + separator + name;
+      EXPECT_FALSE(isDirectoryKnownMissing(held.c_str())) << held;
+      EXPECT_FALSE(isDirectoryKnownMissing((held + separator + "A.class").c_str())) << held;
+    }
+  }
+}
+
 // A directory on a path is listed at its first question, once: the listing answers for every name
 // in it, and for every name not in it without a stat.
 TEST_F(PathCacheTest, ADirectoryListedOnceAnswersForItsEntries) {

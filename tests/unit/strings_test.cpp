@@ -127,6 +127,11 @@ TEST(FullPath, IsLexical) {
       {"..", parent},
       {"../", parent == "/" ? "/" : parent + "/"},
       {"A.java", here + "/A.java"},
+      // Long components, each separator at another place in the path's bytes.
+      {"/abcdefghij/klmnopqrstu/../v", "/abcdefghij/v"},
+      {"/abcdefgh\\ijklmnop/./q.java", "/abcdefgh/ijklmnop/q.java"},
+      {"/12345678/1234567890123456/..//x.y/", "/12345678/x.y/"},
+      {"/p/\xc3\xa9t\xc3\xa9" "abcdefgh/../r/stuvwxyz01", "/p/r/stuvwxyz01"},
   };
   for (auto& c : cases) {
     const char* got = fullPath(c[0].c_str());
