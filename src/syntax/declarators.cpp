@@ -142,6 +142,7 @@ Type* parseType(Type* base, ArrayDimension** dimensions, bool sizeRequired) {
       scanToken();
     }
   }
+  if (token().kind != T_LBRACKET) return type;
   ArrayDimension** tail = dimensions;
   bool first = true;
   int32_t count = dimensionsOf(type);
