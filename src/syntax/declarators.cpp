@@ -79,6 +79,7 @@ Type* addDimension(Type* type, int32_t* dimensions) {
 }
 
 bool parseEmptyBrackets(Type** type) {
+  if (token().kind != T_LBRACKET) return true;
   int32_t dimensions = dimensionsOf(*type);
   while (token().kind == T_LBRACKET) {
     if (scanToken() != T_RBRACKET) {

@@ -809,11 +809,11 @@ int32_t parseParenthesisOrCast(Type** type, ExprNode** expression) {
   *type = nullptr;
   *expression = nullptr;
   int32_t kind = token().kind;
-  if (isPrimitiveTypeKeyword(kind)) {
+  if (kind != T_IDENTIFIER) {
+    if (!isPrimitiveTypeKeyword(kind)) return CLASSIFY_EXPRESSION;
     *type = parseType(nullptr, nullptr, false);
     return *type != nullptr ? CLASSIFY_TYPE : CLASSIFY_FAILED;
   }
-  if (kind != T_IDENTIFIER) return CLASSIFY_EXPRESSION;
   Identifier* name = token().identifier;
   int32_t line = token().line;
   int32_t column = token().column;
