@@ -92,5 +92,5 @@ class ParseNesting {
 
  private:
   static int32_t limit() { return global.parseNestingLimit != 0 ? global.parseNestingLimit : MAX_PARSE_NESTING; }
-  bool pastLimit(int32_t line, int32_t column) const;
+  static bool pastLimit(int32_t line, int32_t column);
 };
