@@ -184,13 +184,29 @@ Member* newMember(Identifier* name, int32_t line, int32_t column, uint16_t modif
   return m;
 }
 
+namespace {
+
+bool isAsciiName(const Identifier* name) {
+  if (name == nullptr) return true;
+  const uint16_t* chars = identifierChars(name);
+  for (int32_t i = 0; i < name->length; i++)
+    if (chars[i] >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 Member* newVariable(uint16_t modifiers, Type* type, Identifier* name, bool inCurrentArena, int32_t line,
                     int32_t column) {
-  const char* text = identToString(name);
-  if (modifiers & M_NATIVE) errorAt(line, column, "var.native", text);
-  if (modifiers & M_SYNCHRONIZED) errorAt(line, column, "var.synchronized", text);
-  if (modifiers & M_ABSTRACT) errorAt(line, column, "var.abstract", text);
-  if (modifiers & M_STRICTFP) errorAt(line, column, "var.strictfp", text);
+  // The name's text is made for a report, and for a name outside ASCII, whose text warns where the
+  // host's encoding cannot hold it; an ASCII name without a report needs none.
+  if ((modifiers & (M_NATIVE | M_SYNCHRONIZED | M_ABSTRACT | M_STRICTFP)) || !isAsciiName(name)) {
+    const char* text = identToString(name);
+    if (modifiers & M_NATIVE) errorAt(line, column, "var.native", text);
+    if (modifiers & M_SYNCHRONIZED) errorAt(line, column, "var.synchronized", text);
+    if (modifiers & M_ABSTRACT) errorAt(line, column, "var.abstract", text);
+    if (modifiers & M_STRICTFP) errorAt(line, column, "var.strictfp", text);
+  }
   ClassDef* enclosing = global.ctx.enclosing;
   if (enclosing != nullptr && enclosing->kind == CLASS_KIND_INTERFACE && (modifiers & M_TRANSIENT)) {
     if (modifiers & M_STATIC) errorAt(line, column, "var.static.transient");
