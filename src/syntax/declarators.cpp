@@ -78,8 +78,7 @@ Type* addDimension(Type* type, int32_t* dimensions) {
   return arrayTypeOf(type);
 }
 
-bool parseEmptyBrackets(Type** type) {
-  if (token().kind != T_LBRACKET) return true;
+[[gnu::noinline]] bool parseBracketPairs(Type** type) {
   int32_t dimensions = dimensionsOf(*type);
   while (token().kind == T_LBRACKET) {
     if (scanToken() != T_RBRACKET) {
@@ -90,6 +89,11 @@ bool parseEmptyBrackets(Type** type) {
     scanToken();
   }
   return true;
+}
+
+// Most names have no brackets after them: that case is inline.
+inline bool parseEmptyBrackets(Type** type) {
+  return token().kind != T_LBRACKET || parseBracketPairs(type);
 }
 
 }  // namespace
