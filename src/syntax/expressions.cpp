@@ -393,9 +393,6 @@ int32_t precedenceOf(int32_t token) {
   return operatorsOf(token).precedence;
 }
 
-ExprNode* parseExpression(int32_t mode) {
-  return parseBinaryExpression(0, nullptr, mode);
-}
 
 namespace {
 
@@ -451,6 +448,16 @@ ExprNode* climbOperators(int32_t minimumPrecedence, ExprNode* left, int32_t mode
 }
 
 }  // namespace
+
+// parseBinaryExpression from the expression's first token at the lowest precedence: the common
+// case, with the fewest values to keep.
+ExprNode* parseExpression(int32_t mode) {
+  ParseNesting nesting;
+  if (nesting.tooDeep(token().line, token().column)) return skipTooDeep();
+  ExprNode* left = parseOperand();
+  if (left == nullptr || bindingPrecedence(token().kind, 0, mode) == 0) return left;
+  return climbOperators(0, left, mode);
+}
 
 ExprNode* parseBinaryExpression(int32_t minimumPrecedence, ExprNode* leftPrimary, int32_t mode) {
   ParseNesting nesting;
