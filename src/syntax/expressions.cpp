@@ -462,7 +462,9 @@ ExprNode* parseExpression(int32_t mode) {
 ExprNode* parseBinaryExpression(int32_t minimumPrecedence, ExprNode* leftPrimary, int32_t mode) {
   ParseNesting nesting;
   if (nesting.tooDeep(token().line, token().column)) return skipTooDeep();
-  ExprNode* left = leftPrimary != nullptr ? parsePostfixExpression(leftPrimary) : parseOperand();
+  ExprNode* left = leftPrimary == nullptr                  ? parseOperand()
+                  : continuesPostfix(token().kind) ? parsePostfixExpression(leftPrimary)
+                                                   : leftPrimary;
   if (left == nullptr || bindingPrecedence(token().kind, minimumPrecedence, mode) == 0) return left;
   return climbOperators(minimumPrecedence, left, mode);
 }
