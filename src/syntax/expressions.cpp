@@ -139,11 +139,15 @@ inline bool continuesPostfix(int32_t kind) {
   return kind == T_DOT || kind == T_LBRACKET || kind == T_INCREMENT || kind == T_DECREMENT;
 }
 
-// An operand: a prefix operator's, or else a postfix expression; the common primary that nothing
-// follows goes no further.
+ExprNode* parseNamePrimary(Identifier* name, int32_t line, int32_t column);
+
+// An operand: a prefix operator's, or else a postfix expression; a name, the most common primary,
+// is read at once, and a primary that nothing follows goes no further.
 inline ExprNode* parseOperand() {
-  if (operatorsOf(token().kind).prefix != 0) return parseUnaryExpression();
-  ExprNode* primary = parsePrimary();
+  int32_t kind = token().kind;
+  if (operatorsOf(kind).prefix != 0) return parseUnaryExpression();
+  ExprNode* primary =
+      kind == T_IDENTIFIER ? parseNamePrimary(token().identifier, token().line, token().column) : parsePrimary();
   if (primary == nullptr || !continuesPostfix(token().kind)) return primary;
   return parsePostfixExpression(primary);
 }
