@@ -107,7 +107,8 @@ struct TokenOperatorTable {
     }
     entries[T_INSTANCEOF].binary = static_cast<uint8_t>(O_INSTANCEOF);
     entries[T_INSTANCEOF].precedence = static_cast<uint8_t>(INSTANCEOF_PRECEDENCE);
-    for (int32_t kind = 0; kind < TOKEN_KIND_COUNT; kind++) entries[kind].prefix = static_cast<uint8_t>(prefixOperatorOf(kind));
+    for (int32_t kind = 0; kind < TOKEN_KIND_COUNT; kind++)
+      entries[kind].prefix = static_cast<uint8_t>(prefixOperatorOf(kind));
   }
 };
 
@@ -115,7 +116,8 @@ constexpr TokenOperatorTable tokenOperatorTable;
 
 inline const TokenOperators& operatorsOf(int32_t kind) {
   static constexpr TokenOperators none{};
-  return static_cast<uint32_t>(kind) < static_cast<uint32_t>(TOKEN_KIND_COUNT) ? tokenOperatorTable.entries[kind] : none;
+  bool known = static_cast<uint32_t>(kind) < static_cast<uint32_t>(TOKEN_KIND_COUNT);
+  return known ? tokenOperatorTable.entries[kind] : none;
 }
 
 // Assignments and ?: group to the right; everything else, the argument comma included, to the
@@ -396,7 +398,6 @@ int32_t binaryOperatorOf(int32_t token) {
 int32_t precedenceOf(int32_t token) {
   return operatorsOf(token).precedence;
 }
-
 
 namespace {
 

@@ -556,7 +556,8 @@ void parseStatement(int32_t kind, bool declarationAllowed) {
   }
   Position at = here();
   bool misplacedDeclaration = false;
-  if (mayStartDeclarationOrName(token().kind) && parseClassifiedStart(kind, declarationAllowed, at, &misplacedDeclaration))
+  if (mayStartDeclarationOrName(token().kind) &&
+      parseClassifiedStart(kind, declarationAllowed, at, &misplacedDeclaration))
     return;
   switch (token().kind) {
     case T_SEMICOLON:
