@@ -525,57 +525,64 @@ ExprNode* parsePostfixExpression(ExprNode* primary) {
   return nullptr;
 }
 
+namespace {
+
+// A selector other than a name after the ".": class, new, super or this (or none, reported). The
+// keyword is the current token.
+[[gnu::noinline]] ExprNode* parseKeywordSelector(ExprNode* expression, int32_t kind, int32_t line, int32_t column) {
+  switch (kind) {
+    case T_CLASS: {
+      ExprNode* literal = makeClassLiteralFromName(expression, line, column);
+      scanToken();
+      return literal;
+    }
+    case T_NEW:
+      return parseNewExpression(nullptr, expression);
+    case T_SUPER: {
+      ExprNode* superNode = makeSuperFromName(expression, line, column);
+      if (superNode == nullptr) {
+        syntaxErrorSkip(nullptr);
+        return nullptr;
+      }
+      if (scanToken() == T_LPAREN) {
+        markExplicitConstructorCall();
+        return parseConstructorCallArguments(superNode, expression->line, expression->column);
+      }
+      // An object before super serves only outer.super(...); a member through super takes a
+      // class name (null.super.m(), x.super.f and super.super.m() are no expressions).
+      if (superNode->left != nullptr) {
+        errorAt(line, column, "invalid.super.selector");
+        syntaxErrorSkip(nullptr);
+        return nullptr;
+      }
+      return superNode;
+    }
+    case T_THIS: {
+      ExprNode* thisNode = makeThisFromName(expression, line, column);
+      scanToken();
+      if (thisNode == nullptr) syntaxErrorSkip(nullptr);
+      return thisNode;
+    }
+    default:
+      syntaxErrorSkip("dot.syntax");
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 ExprNode* parseSelector(ExprNode* expression, int32_t nameMode) {
   while (expression != nullptr && token().kind == T_DOT) {
     int32_t kind = scanToken();
     int32_t line = token().line;
     int32_t column = token().column;
-    switch (kind) {
-      case T_IDENTIFIER: {
-        Identifier* name = token().identifier;
-        if (scanToken() == T_LPAREN) {
-          ExprNode* target = nameMode ? resolveName(expression) : expression;
-          return parseArguments(target, name, line, column);
-        }
-        expression = nameMode ? makeDot(expression, name, line, column) : makeFieldAccess(expression, name, line, column);
-        break;
-      }
-      case T_CLASS: {
-        ExprNode* literal = makeClassLiteralFromName(expression, line, column);
-        scanToken();
-        return literal;
-      }
-      case T_NEW:
-        return parseNewExpression(nullptr, expression);
-      case T_SUPER: {
-        ExprNode* superNode = makeSuperFromName(expression, line, column);
-        if (superNode == nullptr) {
-          syntaxErrorSkip(nullptr);
-          return nullptr;
-        }
-        if (scanToken() == T_LPAREN) {
-          markExplicitConstructorCall();
-          return parseConstructorCallArguments(superNode, expression->line, expression->column);
-        }
-        // An object before super serves only outer.super(...); a member through super takes a
-        // class name (null.super.m(), x.super.f and super.super.m() are no expressions).
-        if (superNode->left != nullptr) {
-          errorAt(line, column, "invalid.super.selector");
-          syntaxErrorSkip(nullptr);
-          return nullptr;
-        }
-        return superNode;
-      }
-      case T_THIS: {
-        ExprNode* thisNode = makeThisFromName(expression, line, column);
-        scanToken();
-        if (thisNode == nullptr) syntaxErrorSkip(nullptr);
-        return thisNode;
-      }
-      default:
-        syntaxErrorSkip("dot.syntax");
-        return nullptr;
+    if (kind != T_IDENTIFIER) return parseKeywordSelector(expression, kind, line, column);
+    Identifier* name = token().identifier;
+    if (scanToken() == T_LPAREN) {
+      ExprNode* target = nameMode ? resolveName(expression) : expression;
+      return parseArguments(target, name, line, column);
     }
+    expression = nameMode ? makeDot(expression, name, line, column) : makeFieldAccess(expression, name, line, column);
   }
   return expression;
 }
