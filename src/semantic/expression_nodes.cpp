@@ -55,8 +55,26 @@ const char* exprOpName(int32_t op) {
   return op >= 0 && op < EXPR_OP_COUNT ? opNames[op] : "O_unknown";
 }
 
-ExprNode* newExprNode(int32_t op, int32_t line, int32_t column) {
+namespace {
+
+// A node that the current block has no room for: the arena's slow path, kept out of the common
+// one so that it saves no registers.
+[[gnu::noinline]] ExprNode* newExprNodeInNewBlock(int32_t op, int32_t line, int32_t column) {
   auto* node = currentNew<ExprNode>();
+  node->op = op;
+  node->line = line;
+  node->column = column;
+  return node;
+}
+
+}  // namespace
+
+// Every operand and operator makes one: the common case is a leaf with the arena's fast path
+// inlined.
+[[gnu::flatten]] ExprNode* newExprNode(int32_t op, int32_t line, int32_t column) {
+  Arena* arena = global.currentArena;
+  if (arena->free < static_cast<int32_t>(sizeof(ExprNode))) return newExprNodeInNewBlock(op, line, column);
+  auto* node = arenaNew<ExprNode>(arena);
   node->op = op;
   node->line = line;
   node->column = column;

@@ -205,8 +205,25 @@ void appendStatement(StmtNode* node) {
   global.ctx.lastStatement = node;
 }
 
-StmtNode* newStatement(int32_t kind, int32_t line, int32_t column) {
+namespace {
+
+// A statement that the current block has no room for: the arena's slow path, kept out of the
+// common one so that it saves no registers.
+[[gnu::noinline]] StmtNode* newStatementInNewBlock(int32_t kind, int32_t line, int32_t column) {
   auto* node = currentNew<StmtNode>();
+  if (global.ctx.flags & CTX_REPEATED_INITIALIZERS) node->flags |= STMT_REPEATED;
+  node->kind = kind;
+  node->line = line;
+  node->column = column;
+  return node;
+}
+
+}  // namespace
+
+[[gnu::flatten]] StmtNode* newStatement(int32_t kind, int32_t line, int32_t column) {
+  Arena* arena = global.currentArena;
+  if (arena->free < static_cast<int32_t>(sizeof(StmtNode))) return newStatementInNewBlock(kind, line, column);
+  auto* node = arenaNew<StmtNode>(arena);
   if (global.ctx.flags & CTX_REPEATED_INITIALIZERS) node->flags |= STMT_REPEATED;
   node->kind = kind;
   node->line = line;

@@ -38,7 +38,7 @@ struct ModifierWord {
   uint16_t bit;
 };
 
-const ModifierWord memberModifiers[] = {
+constexpr ModifierWord memberModifiers[] = {
     {T_ABSTRACT, M_ABSTRACT}, {T_FINAL, M_FINAL},       {T_NATIVE, M_NATIVE},       {T_PRIVATE, M_PRIVATE},
     {T_PROTECTED, M_PROTECTED}, {T_PUBLIC, M_PUBLIC},   {T_STATIC, M_STATIC},       {T_STRICTFP, M_STRICTFP},
     {T_SYNCHRONIZED, M_SYNCHRONIZED}, {T_TRANSIENT, M_TRANSIENT}, {T_VOLATILE, M_VOLATILE}, {T_WIDEFP, M_WIDEFP},
@@ -48,6 +48,21 @@ const ModifierWord classModifiers[] = {
     {T_ABSTRACT, CF_ABSTRACT}, {T_FINAL, CF_FINAL}, {T_PUBLIC, CF_PUBLIC}, {T_STRICTFP, CF_STRICTFP},
     {T_WIDEFP, CF_WIDEFP},
 };
+
+// The member modifier bit of every token kind, 0 for the tokens that are none: asked of the
+// token before every member and local declaration.
+struct ModifierBitTable {
+  uint16_t bits[T_ERROR + 1] = {};
+  constexpr ModifierBitTable() {
+    for (const ModifierWord& word : memberModifiers) bits[word.kind] = word.bit;
+  }
+};
+
+constexpr ModifierBitTable memberModifierBits;
+
+uint16_t memberModifierBit(int32_t kind) {
+  return static_cast<uint32_t>(kind) <= static_cast<uint32_t>(T_ERROR) ? memberModifierBits.bits[kind] : 0;
+}
 
 template <size_t N>
 const ModifierWord* findModifier(const ModifierWord (&table)[N], int32_t kind) {
@@ -432,12 +447,12 @@ void skipVariableInitializer() {
 uint16_t parseModifiers(uint16_t initialBits) {
   uint16_t bits = initialBits;
   for (;;) {
-    const ModifierWord* word = findModifier(memberModifiers, token().kind);
-    if (word == nullptr) return bits;
-    if (bits & word->bit) errorAt(token().line, token().column, "dup.decl.mod", tokenName(token().kind));
-    if ((word->bit == M_FINAL && (bits & M_VOLATILE)) || (word->bit == M_VOLATILE && (bits & M_FINAL)))
+    uint16_t bit = memberModifierBit(token().kind);
+    if (bit == 0) return bits;
+    if (bits & bit) errorAt(token().line, token().column, "dup.decl.mod", tokenName(token().kind));
+    if ((bit == M_FINAL && (bits & M_VOLATILE)) || (bit == M_VOLATILE && (bits & M_FINAL)))
       reportHere("final.volatile.var");
-    bits |= word->bit;
+    bits |= bit;
     scanToken();
   }
 }

@@ -78,7 +78,7 @@ Type* addDimension(Type* type, int32_t* dimensions) {
   return arrayTypeOf(type);
 }
 
-bool parseEmptyBrackets(Type** type) {
+[[gnu::noinline]] bool parseBracketPairs(Type** type) {
   int32_t dimensions = dimensionsOf(*type);
   while (token().kind == T_LBRACKET) {
     if (scanToken() != T_RBRACKET) {
@@ -89,6 +89,11 @@ bool parseEmptyBrackets(Type** type) {
     scanToken();
   }
   return true;
+}
+
+// Most names have no brackets after them: that case is inline.
+inline bool parseEmptyBrackets(Type** type) {
+  return token().kind != T_LBRACKET || parseBracketPairs(type);
 }
 
 }  // namespace
@@ -125,23 +130,27 @@ ClassRef* parseQualifiedName(Identifier* first, int32_t line, int32_t column) {
   return newClassRef(package, name, nullptr, 0, global.ctx.enclosing, line, column);
 }
 
-Type* parseType(Type* base, ArrayDimension** dimensions, bool sizeRequired) {
-  Type* type = base;
-  if (type == nullptr) {
-    if (token().kind == T_IDENTIFIER) {
-      ClassRef* ref = parseQualifiedName(nullptr, 0, 0);
-      if (ref == nullptr) return nullptr;
-      scanToken();
-      type = newClassType(ref, ref->name, ref->line, ref->column);
-    } else {
-      type = primitiveTypeOf(token().kind);
-      if (type == nullptr) {
-        syntaxErrorSkip("type.expected");
-        return nullptr;
-      }
-      scanToken();
-    }
+namespace {
+
+// A class name or primitive type at the current token, the token after it current on return.
+[[gnu::noinline]] Type* parseTypeName() {
+  if (token().kind == T_IDENTIFIER) {
+    ClassRef* ref = parseQualifiedName(nullptr, 0, 0);
+    if (ref == nullptr) return nullptr;
+    scanToken();
+    return newClassType(ref, ref->name, ref->line, ref->column);
   }
+  Type* type = primitiveTypeOf(token().kind);
+  if (type == nullptr) {
+    syntaxErrorSkip("type.expected");
+    return nullptr;
+  }
+  scanToken();
+  return type;
+}
+
+// The brackets after a type, the first "[" current.
+[[gnu::noinline]] Type* parseTypeBrackets(Type* type, ArrayDimension** dimensions, bool sizeRequired) {
   ArrayDimension** tail = dimensions;
   bool first = true;
   int32_t count = dimensionsOf(type);
@@ -174,6 +183,20 @@ Type* parseType(Type* base, ArrayDimension** dimensions, bool sizeRequired) {
     scanToken();
   }
   return type;
+}
+
+}  // namespace
+
+// Most types have no brackets, and many callers have read the name already: the common case
+// returns from here.
+Type* parseType(Type* base, ArrayDimension** dimensions, bool sizeRequired) {
+  Type* type = base;
+  if (type == nullptr) {
+    type = parseTypeName();
+    if (type == nullptr) return nullptr;
+  }
+  if (token().kind != T_LBRACKET) return type;
+  return parseTypeBrackets(type, dimensions, sizeRequired);
 }
 
 int32_t parseFormalParameters(Parameter** list) {

@@ -75,13 +75,7 @@ constexpr OperatorEntry operatorTable[LAST_OPERATOR_TOKEN - FIRST_OPERATOR_TOKEN
 constexpr int32_t INSTANCEOF_PRECEDENCE = 11;
 constexpr int32_t ARGUMENT_PRECEDENCE = 1;
 
-// Assignments and ?: group to the right; everything else, the argument comma included, to the
-// left, so a long chain of one operator is read by the loop and not by recursion.
-bool groupsToTheRight(int32_t precedence) {
-  return precedence == 2 || precedence == 3;
-}
-
-int32_t prefixOperatorOf(int32_t token) {
+constexpr int32_t prefixOperatorOf(int32_t token) {
   switch (token) {
     case T_TILDE: return O_COMP;
     case T_MINUS: return O_NEG;
@@ -91,6 +85,73 @@ int32_t prefixOperatorOf(int32_t token) {
     case T_INCREMENT: return O_INB;
     default: return 0;
   }
+}
+
+// The operators of every token kind, looked up once per token by the expression loop: the binary
+// operator and its precedence (0 for none; instanceof included) and the prefix operator.
+struct TokenOperators {
+  uint8_t binary = 0;
+  uint8_t precedence = 0;
+  uint8_t prefix = 0;
+};
+
+constexpr int32_t TOKEN_KIND_COUNT = T_ERROR + 1;
+
+struct TokenOperatorTable {
+  TokenOperators entries[TOKEN_KIND_COUNT];
+  constexpr TokenOperatorTable() : entries() {
+    for (int32_t kind = FIRST_OPERATOR_TOKEN; kind <= LAST_OPERATOR_TOKEN; kind++) {
+      const OperatorEntry& entry = operatorTable[kind - FIRST_OPERATOR_TOKEN];
+      entries[kind].binary = static_cast<uint8_t>(entry.op);
+      entries[kind].precedence = static_cast<uint8_t>(entry.precedence);
+    }
+    entries[T_INSTANCEOF].binary = static_cast<uint8_t>(O_INSTANCEOF);
+    entries[T_INSTANCEOF].precedence = static_cast<uint8_t>(INSTANCEOF_PRECEDENCE);
+    for (int32_t kind = 0; kind < TOKEN_KIND_COUNT; kind++)
+      entries[kind].prefix = static_cast<uint8_t>(prefixOperatorOf(kind));
+  }
+};
+
+constexpr TokenOperatorTable tokenOperatorTable;
+
+inline const TokenOperators& operatorsOf(int32_t kind) {
+  static constexpr TokenOperators none{};
+  bool known = static_cast<uint32_t>(kind) < static_cast<uint32_t>(TOKEN_KIND_COUNT);
+  return known ? tokenOperatorTable.entries[kind] : none;
+}
+
+// Assignments and ?: group to the right; everything else, the argument comma included, to the
+// left, so a long chain of one operator is read by the loop and not by recursion.
+bool groupsToTheRight(int32_t precedence) {
+  return precedence == 2 || precedence == 3;
+}
+
+// The precedence of the operator at the token when it binds at the minimum given: when its
+// precedence passes the minimum, or equals it and groups to the right. 0 when it does not bind, or
+// the token is no operator ("," is one only in an argument list).
+inline int32_t bindingPrecedence(int32_t kind, int32_t minimumPrecedence, int32_t mode) {
+  int32_t precedence = operatorsOf(kind).precedence;
+  if (precedence == 0 && kind == T_COMMA && mode == PARSE_ARGUMENTS) precedence = ARGUMENT_PRECEDENCE;
+  if (precedence < minimumPrecedence || (precedence == minimumPrecedence && !groupsToTheRight(precedence))) return 0;
+  return precedence;
+}
+
+// The tokens that go on with a postfix expression: a selector, a subscript, ++ and --.
+inline bool continuesPostfix(int32_t kind) {
+  return kind == T_DOT || kind == T_LBRACKET || kind == T_INCREMENT || kind == T_DECREMENT;
+}
+
+ExprNode* parseNamePrimary(Identifier* name, int32_t line, int32_t column);
+
+// An operand: a prefix operator's, or else a postfix expression; a name, the most common primary,
+// is read at once, and a primary that nothing follows goes no further.
+inline ExprNode* parseOperand() {
+  int32_t kind = token().kind;
+  if (operatorsOf(kind).prefix != 0) return parseUnaryExpression();
+  ExprNode* primary =
+      kind == T_IDENTIFIER ? parseNamePrimary(token().identifier, token().line, token().column) : parsePrimary();
+  if (primary == nullptr || !continuesPostfix(token().kind)) return primary;
+  return parsePostfixExpression(primary);
 }
 
 bool isPrimitiveTypeKeyword(int32_t token) {
@@ -239,7 +300,7 @@ Type* resolveCastTypeName(ExprNode* name) {
 }
 
 // "(" has been read; the current token is the first inside the parentheses.
-ExprNode* parseParenthesisedOrCast(int32_t line, int32_t column) {
+[[gnu::noinline]] ExprNode* parseParenthesisedOrCast(int32_t line, int32_t column) {
   Type* type = nullptr;
   ExprNode* expression = nullptr;
   int32_t classified = parseParenthesisOrCast(&type, &expression);
@@ -326,46 +387,30 @@ ExprNode* keywordAsName(int32_t line, int32_t column) {
 }  // namespace
 
 bool startsExpression(int32_t token) {
-  return startsCastOperand(token) || isPrimitiveTypeKeyword(token) || prefixOperatorOf(token) != 0 ||
+  return startsCastOperand(token) || isPrimitiveTypeKeyword(token) || operatorsOf(token).prefix != 0 ||
          token == T_VOID;
 }
 
 int32_t binaryOperatorOf(int32_t token) {
-  if (token == T_INSTANCEOF) return O_INSTANCEOF;
-  if (token < FIRST_OPERATOR_TOKEN || token > LAST_OPERATOR_TOKEN) return 0;
-  return operatorTable[token - FIRST_OPERATOR_TOKEN].op;
+  return operatorsOf(token).binary;
 }
 
 int32_t precedenceOf(int32_t token) {
-  if (token == T_INSTANCEOF) return INSTANCEOF_PRECEDENCE;
-  if (token < FIRST_OPERATOR_TOKEN || token > LAST_OPERATOR_TOKEN) return 0;
-  return operatorTable[token - FIRST_OPERATOR_TOKEN].precedence;
+  return operatorsOf(token).precedence;
 }
 
-ExprNode* parseExpression(int32_t mode) {
-  return parseBinaryExpression(0, nullptr, mode);
-}
+namespace {
 
-// Precedence climbing: an operator binds here when its precedence passes the minimum (or equals
-// it and groups to the right); its right operand is read at its own precedence.
-ExprNode* parseBinaryExpression(int32_t minimumPrecedence, ExprNode* leftPrimary, int32_t mode) {
-  ParseNesting nesting;
-  if (nesting.tooDeep(token().line, token().column)) return skipTooDeep();
-  ExprNode* left = leftPrimary != nullptr ? parsePostfixExpression(leftPrimary) : parseUnaryExpression();
-  while (left != nullptr) {
+// The operators that bind at the minimum precedence given, after the operand `left`. Precedence
+// climbing: an operator's right operand goes on with the operators that bind tighter than it
+// (at its own precedence), and each right operand holds a level of nesting while it is read, as a
+// parse of its own would.
+ExprNode* climbOperators(int32_t minimumPrecedence, ExprNode* left, int32_t mode) {
+  for (;;) {
     int32_t kind = token().kind;
-    int32_t op;
-    int32_t precedence;
-    if (mode == PARSE_CONDITIONAL_MIDDLE && kind == T_COLON) break;
-    if (mode == PARSE_ARGUMENTS && kind == T_COMMA) {
-      op = O_ARG;
-      precedence = ARGUMENT_PRECEDENCE;
-    } else {
-      op = binaryOperatorOf(kind);
-      precedence = precedenceOf(kind);
-    }
-    if (precedence == 0) break;
-    if (minimumPrecedence > precedence || (minimumPrecedence == precedence && !groupsToTheRight(precedence))) break;
+    int32_t precedence = bindingPrecedence(kind, minimumPrecedence, mode);
+    if (precedence == 0) return left;
+    int32_t op = kind == T_COMMA ? static_cast<int32_t>(O_ARG) : operatorsOf(kind).binary;
     int32_t line = token().line;
     int32_t column = token().column;
     if (kind == T_MINUS) token().flags &= ~TOKEN_PREFIX;
@@ -381,27 +426,56 @@ ExprNode* parseBinaryExpression(int32_t minimumPrecedence, ExprNode* leftPrimary
       ExprNode* right = parseBinaryExpression(precedence, nullptr, mode);
       if (right == nullptr) return nullptr;
       left = makeConditional(left, middle, right, line, column);
-      continue;
-    }
-    if (op == O_INSTANCEOF) {
+    } else if (op == O_INSTANCEOF) {
       Type* type = parseType(nullptr, nullptr, false);
       if (type == nullptr) return nullptr;
       left = makeInstanceOf(left, type, line, column);
-      continue;
+    } else {
+      if (op == O_ASG && token().kind == T_LBRACE) {
+        syntaxErrorSkip("cant.assign.array.constant");
+        return nullptr;
+      }
+      ExprNode* right;
+      {
+        ParseNesting nesting;
+        if (nesting.tooDeep(token().line, token().column)) return skipTooDeep();
+        right = parseOperand();
+        if (right == nullptr) return nullptr;
+        if (bindingPrecedence(token().kind, precedence, mode) != 0) {
+          right = climbOperators(precedence, right, mode);
+          if (right == nullptr) return nullptr;
+        }
+      }
+      left = makeBinaryExpression(op, left, right, line, column);
     }
-    if (op == O_ASG && token().kind == T_LBRACE) {
-      syntaxErrorSkip("cant.assign.array.constant");
-      return nullptr;
-    }
-    ExprNode* right = parseBinaryExpression(precedence, nullptr, mode);
-    if (right == nullptr) return nullptr;
-    left = makeBinaryExpression(op, left, right, line, column);
+    if (left == nullptr) return nullptr;
   }
-  return left;
+}
+
+}  // namespace
+
+// parseBinaryExpression from the expression's first token at the lowest precedence: the common
+// case, with the fewest values to keep.
+ExprNode* parseExpression(int32_t mode) {
+  ParseNesting nesting;
+  if (nesting.tooDeep(token().line, token().column)) return skipTooDeep();
+  ExprNode* left = parseOperand();
+  if (left == nullptr || bindingPrecedence(token().kind, 0, mode) == 0) return left;
+  return climbOperators(0, left, mode);
+}
+
+ExprNode* parseBinaryExpression(int32_t minimumPrecedence, ExprNode* leftPrimary, int32_t mode) {
+  ParseNesting nesting;
+  if (nesting.tooDeep(token().line, token().column)) return skipTooDeep();
+  ExprNode* left = leftPrimary == nullptr                  ? parseOperand()
+                  : continuesPostfix(token().kind) ? parsePostfixExpression(leftPrimary)
+                                                   : leftPrimary;
+  if (left == nullptr || bindingPrecedence(token().kind, minimumPrecedence, mode) == 0) return left;
+  return climbOperators(minimumPrecedence, left, mode);
 }
 
 ExprNode* parseUnaryExpression() {
-  int32_t op = prefixOperatorOf(token().kind);
+  int32_t op = operatorsOf(token().kind).prefix;
   if (op == 0) return parsePostfixExpression(nullptr);
   ParseNesting nesting;
   if (nesting.tooDeep(token().line, token().column)) return skipTooDeep();
@@ -451,57 +525,64 @@ ExprNode* parsePostfixExpression(ExprNode* primary) {
   return nullptr;
 }
 
+namespace {
+
+// A selector other than a name after the ".": class, new, super or this (or none, reported). The
+// keyword is the current token.
+[[gnu::noinline]] ExprNode* parseKeywordSelector(ExprNode* expression, int32_t kind, int32_t line, int32_t column) {
+  switch (kind) {
+    case T_CLASS: {
+      ExprNode* literal = makeClassLiteralFromName(expression, line, column);
+      scanToken();
+      return literal;
+    }
+    case T_NEW:
+      return parseNewExpression(nullptr, expression);
+    case T_SUPER: {
+      ExprNode* superNode = makeSuperFromName(expression, line, column);
+      if (superNode == nullptr) {
+        syntaxErrorSkip(nullptr);
+        return nullptr;
+      }
+      if (scanToken() == T_LPAREN) {
+        markExplicitConstructorCall();
+        return parseConstructorCallArguments(superNode, expression->line, expression->column);
+      }
+      // An object before super serves only outer.super(...); a member through super takes a
+      // class name (null.super.m(), x.super.f and super.super.m() are no expressions).
+      if (superNode->left != nullptr) {
+        errorAt(line, column, "invalid.super.selector");
+        syntaxErrorSkip(nullptr);
+        return nullptr;
+      }
+      return superNode;
+    }
+    case T_THIS: {
+      ExprNode* thisNode = makeThisFromName(expression, line, column);
+      scanToken();
+      if (thisNode == nullptr) syntaxErrorSkip(nullptr);
+      return thisNode;
+    }
+    default:
+      syntaxErrorSkip("dot.syntax");
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 ExprNode* parseSelector(ExprNode* expression, int32_t nameMode) {
   while (expression != nullptr && token().kind == T_DOT) {
     int32_t kind = scanToken();
     int32_t line = token().line;
     int32_t column = token().column;
-    switch (kind) {
-      case T_IDENTIFIER: {
-        Identifier* name = token().identifier;
-        if (scanToken() == T_LPAREN) {
-          ExprNode* target = nameMode ? resolveName(expression) : expression;
-          return parseArguments(target, name, line, column);
-        }
-        expression = nameMode ? makeDot(expression, name, line, column) : makeFieldAccess(expression, name, line, column);
-        break;
-      }
-      case T_CLASS: {
-        ExprNode* literal = makeClassLiteralFromName(expression, line, column);
-        scanToken();
-        return literal;
-      }
-      case T_NEW:
-        return parseNewExpression(nullptr, expression);
-      case T_SUPER: {
-        ExprNode* superNode = makeSuperFromName(expression, line, column);
-        if (superNode == nullptr) {
-          syntaxErrorSkip(nullptr);
-          return nullptr;
-        }
-        if (scanToken() == T_LPAREN) {
-          markExplicitConstructorCall();
-          return parseConstructorCallArguments(superNode, expression->line, expression->column);
-        }
-        // An object before super serves only outer.super(...); a member through super takes a
-        // class name (null.super.m(), x.super.f and super.super.m() are no expressions).
-        if (superNode->left != nullptr) {
-          errorAt(line, column, "invalid.super.selector");
-          syntaxErrorSkip(nullptr);
-          return nullptr;
-        }
-        return superNode;
-      }
-      case T_THIS: {
-        ExprNode* thisNode = makeThisFromName(expression, line, column);
-        scanToken();
-        if (thisNode == nullptr) syntaxErrorSkip(nullptr);
-        return thisNode;
-      }
-      default:
-        syntaxErrorSkip("dot.syntax");
-        return nullptr;
+    if (kind != T_IDENTIFIER) return parseKeywordSelector(expression, kind, line, column);
+    Identifier* name = token().identifier;
+    if (scanToken() == T_LPAREN) {
+      ExprNode* target = nameMode ? resolveName(expression) : expression;
+      return parseArguments(target, name, line, column);
     }
+    expression = nameMode ? makeDot(expression, name, line, column) : makeFieldAccess(expression, name, line, column);
   }
   return expression;
 }
@@ -521,90 +602,118 @@ ExprNode* parseArguments(ExprNode* target, Identifier* name, int32_t line, int32
   return makeMethodCall(target, name, arguments, line, column);
 }
 
-ExprNode* parsePrimary() {
+namespace {
+
+// A literal, true, false or null at the current token.
+[[gnu::noinline]] ExprNode* parseLiteral() {
   int32_t line = token().line;
   int32_t column = token().column;
   ExprNode* node;
   switch (token().kind) {
-    case T_IDENTIFIER:
-      return parseNamePrimary(token().identifier, line, column);
     case T_INTEGER:
       node = makeIntegerConstant(token().literalType, token().integerValue, line, column);
-      scanToken();
-      return node;
+      break;
     case T_FLOATING:
       node = makeFloatingConstant(token().literalType, token().floatingValue, line, column);
-      scanToken();
-      return node;
+      break;
     case T_STRING:
       node = makeStringConstant(global.nameBuffer, global.nameLength, line, column);
-      scanToken();
-      return node;
-    case T_TRUE:
-    case T_FALSE:
+      break;
+    case T_NULL:
+      node = makeKeywordExpression(O_NULL, global.ctx.enclosing, line, column);
+      break;
+    default:
       node = makeBooleanConstant(token().kind == T_TRUE ? 1 : 0);
       node->line = line;
       node->column = column;
-      scanToken();
-      return node;
+      break;
+  }
+  scanToken();
+  return node;
+}
+
+// `this` or `super` at the current token.
+[[gnu::noinline]] ExprNode* parseKeywordPrimary() {
+  int32_t line = token().line;
+  int32_t column = token().column;
+  ExprNode* node;
+  if (token().kind == T_THIS) {
+    if (global.evaluating != 0 && inStaticContext()) return keywordAsName(line, column);
+    bool noInstance = inStaticContext();
+    node = makeKeywordExpression(O_THIS, global.ctx.enclosing, line, column);
+    if (scanToken() == T_LPAREN) {
+      markExplicitConstructorCall();
+      return parseConstructorCallArguments(node, line, column);
+    }
+    if (noInstance) reportNoInstance(node, "static.this.conflict");
+    return node;
+  }
+  if ((global.evaluating != 0 && inStaticContext()) || global.ctx.enclosing == nullptr)
+    return keywordAsName(line, column);
+  bool noInstance = inStaticContext();
+  node = makeSuperSelector(resolvedClassType(global.ctx.enclosing, line, column), line, column);
+  if (node == nullptr) {
+    syntaxErrorSkip(nullptr);
+    return nullptr;
+  }
+  if (scanToken() == T_LPAREN) {
+    markExplicitConstructorCall();
+    return parseConstructorCallArguments(node, line, column);
+  }
+  if (noInstance) return reportNoInstance(node, "static.super.conflict");
+  if (token().kind != T_DOT) {
+    reportHere("improper.super");
+    node->type = &errorType;
+  }
+  return node;
+}
+
+// Only a primitive type can start a primary at any other token (int.class); anything else is no
+// expression, reported once. A token that only closes (a brace, parenthesis, bracket or ';' that
+// starts a later line) says the operand was left off the end of the line before.
+[[gnu::noinline]] ExprNode* parseTypePrimary() {
+  int32_t line = token().line;
+  int32_t column = token().column;
+  int32_t kind = token().kind;
+  if (!isPrimitiveTypeKeyword(kind) && kind != T_VOID) {
+    if (kind == T_RBRACE || kind == T_RPAREN || kind == T_RBRACKET || kind == T_SEMICOLON) {
+      reportMissingBefore("expression.syntax");
+      syntaxErrorSkip(nullptr);
+    } else {
+      syntaxErrorSkip("expression.syntax");
+    }
+    return nullptr;
+  }
+  Type* type = parseType(nullptr, nullptr, false);
+  if (type == nullptr) return nullptr;
+  return parseTypeSelector(type, line, column);
+}
+
+}  // namespace
+
+// Each kind of primary is read by a function of its own, kept apart (noinline), so that the
+// dispatch takes no frame of its own.
+ExprNode* parsePrimary() {
+  switch (token().kind) {
+    case T_IDENTIFIER:
+      return parseNamePrimary(token().identifier, token().line, token().column);
+    case T_INTEGER:
+    case T_FLOATING:
+    case T_STRING:
+    case T_TRUE:
+    case T_FALSE:
     case T_NULL:
-      node = makeKeywordExpression(O_NULL, global.ctx.enclosing, line, column);
-      scanToken();
-      return node;
+      return parseLiteral();
     case T_NEW:
       return parseNewExpression(nullptr, nullptr);
-    case T_THIS: {
-      if (global.evaluating != 0 && inStaticContext()) return keywordAsName(line, column);
-      bool noInstance = inStaticContext();
-      node = makeKeywordExpression(O_THIS, global.ctx.enclosing, line, column);
-      if (scanToken() == T_LPAREN) {
-        markExplicitConstructorCall();
-        return parseConstructorCallArguments(node, line, column);
-      }
-      if (noInstance) reportNoInstance(node, "static.this.conflict");
-      return node;
-    }
-    case T_SUPER: {
-      if ((global.evaluating != 0 && inStaticContext()) || global.ctx.enclosing == nullptr)
-        return keywordAsName(line, column);
-      bool noInstance = inStaticContext();
-      node = makeSuperSelector(resolvedClassType(global.ctx.enclosing, line, column), line, column);
-      if (node == nullptr) {
-        syntaxErrorSkip(nullptr);
-        return nullptr;
-      }
-      if (scanToken() == T_LPAREN) {
-        markExplicitConstructorCall();
-        return parseConstructorCallArguments(node, line, column);
-      }
-      if (noInstance) return reportNoInstance(node, "static.super.conflict");
-      if (token().kind != T_DOT) {
-        reportHere("improper.super");
-        node->type = &errorType;
-      }
-      return node;
-    }
+    case T_THIS:
+    case T_SUPER:
+      return parseKeywordPrimary();
     case T_LPAREN:
       scanToken();
       return parseParenthesisedOrCast(token().line, token().column);
-    default: {
-      // Only a primitive type can start a primary here (int.class); anything else is no
-      // expression, reported once. A token that only closes (a brace, parenthesis, bracket or
-      // ';' that starts a later line) says the operand was left off the end of the line before.
-      if (!isPrimitiveTypeKeyword(token().kind) && token().kind != T_VOID) {
-        int32_t kind = token().kind;
-        if (kind == T_RBRACE || kind == T_RPAREN || kind == T_RBRACKET || kind == T_SEMICOLON) {
-          reportMissingBefore("expression.syntax");
-          syntaxErrorSkip(nullptr);
-        } else {
-          syntaxErrorSkip("expression.syntax");
-        }
-        return nullptr;
-      }
-      Type* type = parseType(nullptr, nullptr, false);
-      if (type == nullptr) return nullptr;
-      return parseTypeSelector(type, line, column);
-    }
+    default:
+      return parseTypePrimary();
   }
 }
 
@@ -721,11 +830,11 @@ int32_t parseParenthesisOrCast(Type** type, ExprNode** expression) {
   *type = nullptr;
   *expression = nullptr;
   int32_t kind = token().kind;
-  if (isPrimitiveTypeKeyword(kind)) {
+  if (kind != T_IDENTIFIER) {
+    if (!isPrimitiveTypeKeyword(kind)) return CLASSIFY_EXPRESSION;
     *type = parseType(nullptr, nullptr, false);
     return *type != nullptr ? CLASSIFY_TYPE : CLASSIFY_FAILED;
   }
-  if (kind != T_IDENTIFIER) return CLASSIFY_EXPRESSION;
   Identifier* name = token().identifier;
   int32_t line = token().line;
   int32_t column = token().column;

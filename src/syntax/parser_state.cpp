@@ -45,7 +45,7 @@ ScanSnapshot::~ScanSnapshot() {
 // Reported once for the construct skipped: what follows it at the same level (the finally part
 // of a skipped try, the rest of the block) is skipped without a report of its own. A level that
 // would take the stack below its floor ends the levels of this parse there.
-bool ParseNesting::pastLimit(int32_t line, int32_t column) const {
+bool ParseNesting::pastLimit(int32_t line, int32_t column) {
   int32_t allowed = limit();
   if (global.parseNesting <= allowed) {
     if (global.stackFloor == 0 || stackAddress() >= global.stackFloor) return false;

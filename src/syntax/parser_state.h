@@ -76,18 +76,21 @@ class ParseNesting {
   ParseNesting() { global.parseNesting++; }
   ~ParseNesting() {
     // Back out of the level that held the skipped construct: a later one is a fault of its own.
-    if (--global.parseNesting < limit()) global.parseNestingReported = 0;
+    int32_t level = --global.parseNesting;
+    if (global.parseNestingReported && level < limit()) global.parseNestingReported = 0;
   }
   ParseNesting(const ParseNesting&) = delete;
   ParseNesting& operator=(const ParseNesting&) = delete;
   // True when this level passes the limit, after "nesting.too.deep" was reported at the position;
   // the caller then skips the construct without parsing what it holds.
   bool tooDeep(int32_t line, int32_t column) const {
+    if (global.parseNesting <= MAX_PARSE_NESTING && global.parseNestingLimit == 0 && global.stackFloor == 0)
+      return false;
     if (global.parseNesting <= limit() && global.stackFloor == 0) return false;
     return pastLimit(line, column);
   }
 
  private:
   static int32_t limit() { return global.parseNestingLimit != 0 ? global.parseNestingLimit : MAX_PARSE_NESTING; }
-  bool pastLimit(int32_t line, int32_t column) const;
+  static bool pastLimit(int32_t line, int32_t column);
 };

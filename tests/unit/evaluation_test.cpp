@@ -302,7 +302,7 @@ TEST_F(EvaluationTest, AnExpressionTooDeepForTheStackIsRefused) {
   };
   for (int levels : {3, 300}) {
     Call call{this, nested(levels), EVAL_FAILURE, 0, ""};
-    ASSERT_TRUE(runOnOwnStack(run, &call, EVALUATION_STACK_RESERVE + 48 * 1024));
+    ASSERT_TRUE(runOnOwnStack(run, &call, EVALUATION_STACK_RESERVE + 24 * 1024));
     if (levels == 3) {
       ASSERT_EQ(call.kind, EVAL_INTEGRAL) << call.text;
       EXPECT_EQ(call.value, 44);
