@@ -389,49 +389,17 @@ uint16_t addString(uint16_t utf8Index) {
   return constantIndex(CONSTANT_STRING, utf8Index, 0);
 }
 
-static uint32_t memoHash(const void* key, uint32_t kind) {
-  uint64_t h = (reinterpret_cast<uintptr_t>(key) ^ kind) * 0x9E3779B97F4A7C15ull;
-  return static_cast<uint32_t>(h >> 32);
-}
-
-// The memo's slot of the key, or the free slot where it would go.
-static PoolMemo* memoSlot(const ConstantPool& p, const void* key, uint32_t kind) {
-  for (uint32_t at = memoHash(key, kind) & p.memoMask;; at = (at + 1) & p.memoMask) {
-    PoolMemo* slot = &p.memo[at];
-    if (slot->key == nullptr || (slot->key == key && slot->kind == kind)) return slot;
-  }
-}
-
-// Room for one more key, at most half the slots taken.
-static void growMemo(ConstantPool& p) {
-  uint32_t size = p.memo == nullptr ? 64 : 2 * (p.memoMask + 1);
-  PoolMemo* old = p.memo;
-  uint32_t oldSize = old == nullptr ? 0 : p.memoMask + 1;
-  p.memo = arenaNewArray<PoolMemo>(&global.genArena, size);
-  p.memoMask = size - 1;
-  for (uint32_t i = 0; i < oldSize; i++)
-    if (old[i].key != nullptr) *memoSlot(p, old[i].key, old[i].kind) = old[i];
-}
-
-// The index `make` gives for the key the first time, from the memo after that. With dependency
-// lines every use is made again, as each notes its classes.
-template <class Make>
-static uint16_t memoized(const void* key, uint32_t kind, Make make) {
-  if (global.dependencyOutput) return make();
-  ConstantPool& p = pool();
-  if (p.memo != nullptr)
-    if (PoolMemo* slot = memoSlot(p, key, kind); slot->key != nullptr) return static_cast<uint16_t>(slot->index);
-  uint16_t index = make();
-  // `make` may have added keys of its own (a reference's class).
-  if (p.memo == nullptr || 2 * (p.memoCount + 1) > p.memoMask + 1) growMemo(p);
-  *memoSlot(p, key, kind) = PoolMemo{key, kind, index};
-  p.memoCount++;
-  return index;
-}
-
+// A class's entry, and a member's reference, is noted in its record with the number of the pool
+// that holds it, so that its next use in that pool is a load. With dependency lines every use is
+// made again, as each notes its classes.
 uint16_t addClass(ClassDef* cls) {
   if (cls == nullptr) return 0;
-  return memoized(cls, 0, [&] { return constantIndex(CONSTANT_CLASS, internalClassName(cls), 0); });
+  const ConstantPool& p = pool();
+  if (cls->classPool == p.number && !global.dependencyOutput) return cls->classIndex;
+  uint16_t index = constantIndex(CONSTANT_CLASS, internalClassName(cls), 0);
+  cls->classIndex = index;
+  cls->classPool = p.number;
+  return index;
 }
 
 uint16_t addArrayClass(const Type* type) {
@@ -453,17 +421,25 @@ uint16_t addMemberRefIndexes(uint8_t tag, uint16_t classIndex, uint16_t nameAndT
   return indexPairConstant(tag, classIndex, nameAndTypeIndex);
 }
 
-// A member's reference is made once per class generated when its descriptor can no longer
-// change: fields and methods always, constructors of classes read from class files (one from
-// source may still take parameters for captured values). One named through another class than
-// the declaring one (rare) is made each time, since the member alone is no key for it.
+// A member's reference is noted when its descriptor can no longer change: fields and methods
+// always, constructors of classes read from class files (one from source may still take
+// parameters for captured values). One named through another class than the declaring one (rare)
+// is made each time, since the member alone is no key for it.
 static uint16_t memberRef(uint8_t tag, const Member* member, bool field, ClassDef* through) {
-  auto make = [&] {
-    uint16_t owner = addClass(through != nullptr ? through : member->owner);
-    return addMemberRefIndexes(tag, owner, addNameAndType(member, field));
-  };
+  const ConstantPool& p = pool();
+  if (member->refPool == p.number && member->refTag == tag && through == nullptr && !global.dependencyOutput)
+    return member->refIndex;
+  uint16_t owner = addClass(through != nullptr ? through : member->owner);
+  uint16_t index = addMemberRefIndexes(tag, owner, addNameAndType(member, field));
   bool settled = member->kind != MK_CONSTRUCTOR || (member->owner != nullptr && member->owner->sourceFile == nullptr);
-  return settled && through == nullptr ? memoized(member, tag, make) : make();
+  if (settled && through == nullptr) {
+    // Only the note changes in the record.
+    auto* note = const_cast<Member*>(member);
+    note->refTag = tag;
+    note->refIndex = index;
+    note->refPool = p.number;
+  }
+  return index;
 }
 
 uint16_t addFieldRef(const Member* field, ClassDef* through) {

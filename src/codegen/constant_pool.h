@@ -49,14 +49,6 @@ inline const uint8_t* utf8EntryBytes(const Utf8Entry* entry) {
   return entry->bytes;
 }
 
-// What a reference from generated code came to in the pool of the class being generated, keyed by
-// the record it was made from (a class or a member) and its kind (0 for a class, else the tag).
-struct PoolMemo {
-  const void* key;
-  uint32_t kind;
-  uint32_t index;
-};
-
 // What one pool index holds, for readers of finished code (the stack-depth pass): exactly one of
 // the two is set; neither for the second slot of a Long or Double.
 struct PoolSlot {
@@ -77,11 +69,6 @@ struct ConstantPool {
   uint32_t constantEntries;
   PoolSlot* slots;  // indexed by pool index, up to MAX_POOL_COUNT + 1
   int32_t slotCapacity;
-  // Open addressing (a null key is free), a power of two of slots at most half full; none until the
-  // first reference.
-  PoolMemo* memo;
-  uint32_t memoMask;
-  uint32_t memoCount;
   OutputBuffer buffer;
 };
 
