@@ -2,6 +2,8 @@
 // buffer at their first use, and the index table that readers of finished code look entries up in.
 #include "codegen/constant_pool.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "codegen/class_gen_state.h"
@@ -151,8 +153,17 @@ int32_t toModifiedUtf8(const void* characters, int32_t length, int32_t width, in
   // The run of characters 1-127 that most strings are goes across as it is.
   if (width == 2) {
     const auto* c = static_cast<const uint16_t*>(characters);
-    // Four characters at a time while each is 1-127: no unit has a bit above the low seven, and
-    // none is zero.
+    // Eight characters at a time while each is 1-127, then four.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i limit = _mm_set1_epi16(128);
+    for (; i + 8 <= length; i += 8) {
+      __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+      __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(units, zero), _mm_cmplt_epi16(units, limit));
+      if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + offset), _mm_packus_epi16(units, units));
+      offset += 8;
+    }
+    // Four at a time: no unit has a bit above the low seven, and none is zero.
     for (; i + 4 <= length; i += 4) {
       uint64_t units;
       std::memcpy(&units, c + i, 8);

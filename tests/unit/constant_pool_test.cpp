@@ -123,6 +123,12 @@ TEST_F(PoolTest, ModifiedUtf8TakesOneTwoOrThreeBytesPerCharacter) {
       {std::u16string(u"abcdef") + u'\0' + u"gh", {'a', 'b', 'c', 'd', 'e', 'f', 0xC0, 0x80, 'g', 'h'}},
       {u"abcd\u00E9fghij", {'a', 'b', 'c', 'd', 0xC3, 0xA9, 'f', 'g', 'h', 'i', 'j'}},
       {u"a\u0100cdefgh", {'a', 0xC4, 0x80, 'c', 'd', 'e', 'f', 'g', 'h'}},
+      // And eight at a time before that: a unit with its top bit set is no plain character.
+      {u"abcdefghijklmnopq", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'}},
+      {std::u16string(u"abcdefghi") + u'\0' + u"klmnop",
+       {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0xC0, 0x80, 'k', 'l', 'm', 'n', 'o', 'p'}},
+      {u"abcdefghij\u8000lmnop", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 0xE8, 0x80, 0x80, 'l', 'm', 'n', 'o', 'p'}},
+      {u"abcdefg\u0080", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xC2, 0x80}},
   };
   for (const Case& c : cases) {
     int32_t end = toModifiedUtf8(c.text.data(), static_cast<int32_t>(c.text.size()), 2, 3);
