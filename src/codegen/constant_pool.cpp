@@ -1,5 +1,6 @@
-// The constant pool: two chained hash tables with move-to-front, entries appended to the pool
-// buffer at their first use, and the index table that readers of finished code look entries up in.
+// The constant pool: the compile's texts with each pool's table of its indexes of them, a chained
+// hash table of the other constants with move-to-front, entries appended to the pool buffer at
+// their first use, and the index table that readers of finished code look entries up in.
 #include "codegen/constant_pool.h"
 
 #include <emmintrin.h>
@@ -42,59 +43,93 @@ static uint32_t constantHash(const ConstantEntry* e) {
 // The number of the last pool begun.
 static uint32_t poolNumbers;
 
+// The pool's table of texts starts with room for this many before it grows.
+constexpr uint32_t FIRST_POOL_TEXT_SLOTS = 128;
+
 void initConstantPool() {
   ConstantPool& p = pool();
   std::memset(static_cast<void*>(&p), 0, sizeof p);
   p.number = ++poolNumbers;
-  growArenaBuckets(&global.genArena, &p.utf8Table, &p.utf8Buckets, FIRST_BUCKETS, &Utf8Entry::next, utf8Hash);
+  p.texts = arenaNewArray<PoolText>(&global.genArena, FIRST_POOL_TEXT_SLOTS);
+  p.textMask = FIRST_POOL_TEXT_SLOTS - 1;
   growArenaBuckets(&global.genArena, &p.constantTable, &p.constantBuckets, FIRST_BUCKETS, &ConstantEntry::next,
                    constantHash);
   newOutputBuffer(&p.buffer);
 }
 
-// The entry of the modified UTF-8 bytes, found or made; `hash` is hashBytes of the bytes. A made
-// entry copies the bytes, or refers to them when they are `lasting` (a kept entry's).
-static Utf8Entry* findUtf8Hashed(const uint8_t* bytes, int32_t length, uint32_t hash, bool lasting = false) {
-  ConstantPool& p = pool();
-  Utf8Entry** bucket = &p.utf8Table[hash & (p.utf8Buckets - 1)];
-  Utf8Entry* previous = nullptr;
-  for (Utf8Entry* e = *bucket; e != nullptr; previous = e, e = e->next) {
-    if (e->hash != hash || e->length != length || std::memcmp(e->bytes, bytes, length) != 0) continue;
-    if (previous != nullptr) {
-      previous->next = e->next;
-      e->next = *bucket;
-      *bucket = e;
-    }
-    return e;
+// The texts of the compile, and the names and lasting texts kept as texts: the names by the
+// address of their record or text, open addressing with a power of two of slots at most half
+// full; the texts by their bytes, chained.
+struct KeptNameTable {
+  const void** keys;
+  Utf8Entry** entries;
+  uint32_t mask;
+  uint32_t count;
+  Utf8Entry** texts;
+  uint32_t textBuckets;
+  uint32_t textCount;
+};
+
+constexpr uint32_t FIRST_TEXT_BUCKETS = 256;
+
+static uint32_t keptSlot(const KeptNameTable* table, const void* key) {
+  auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & table->mask;
+  while (table->keys[at] != nullptr && table->keys[at] != key) at = (at + 1) & table->mask;
+  return at;
+}
+
+static void growKeptNames(KeptNameTable* table) {
+  uint32_t oldSize = table->keys != nullptr ? table->mask + 1 : 0;
+  const void** oldKeys = table->keys;
+  Utf8Entry** oldEntries = table->entries;
+  uint32_t size = oldSize > 0 ? 2 * oldSize : 256;
+  table->keys = arenaNewArray<const void*>(&global.mainArena, size);
+  table->entries = arenaNewArray<Utf8Entry*>(&global.mainArena, size);
+  table->mask = size - 1;
+  for (uint32_t i = 0; i < oldSize; i++) {
+    if (oldKeys[i] == nullptr) continue;
+    uint32_t at = keptSlot(table, oldKeys[i]);
+    table->keys[at] = oldKeys[i];
+    table->entries[at] = oldEntries[i];
   }
-  size_t size = sizeof(Utf8Entry) + (lasting ? 0 : length);
-  auto* entry = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.genArena, size));
-  if (!lasting) {
-    std::memcpy(entry + 1, bytes, length);
-    bytes = reinterpret_cast<const uint8_t*>(entry + 1);
+}
+
+// The compile's tables, made at their first use.
+static KeptNameTable* compileTexts() {
+  KeptNameTable* table = global.keptNames;
+  if (table == nullptr) {
+    table = global.keptNames = arenaNew<KeptNameTable>(&global.mainArena);
+    growKeptNames(table);
+    growArenaBuckets(&global.mainArena, &table->texts, &table->textBuckets, FIRST_TEXT_BUCKETS, &Utf8Entry::next,
+                     utf8Hash);
   }
-  *entry = Utf8Entry{*bucket, bytes, 0, length, hash, 0, 0};
+  return table;
+}
+
+// The text of the modified UTF-8 bytes, found or made (with a copy of the bytes); `hash` is
+// hashBytes of the bytes.
+static Utf8Entry* findText(const uint8_t* bytes, int32_t length, uint32_t hash) {
+  KeptNameTable* table = compileTexts();
+  Utf8Entry** bucket = &table->texts[hash & (table->textBuckets - 1)];
+  for (Utf8Entry* e = *bucket; e != nullptr; e = e->next)
+    if (e->hash == hash && e->length == length && std::memcmp(e->bytes, bytes, length) == 0) return e;
+  auto* entry = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
+  std::memcpy(entry + 1, bytes, length);
+  *entry = Utf8Entry{*bucket, reinterpret_cast<const uint8_t*>(entry + 1), 0, length, hash, 0, 0};
   *bucket = entry;
-  if (++p.utf8Entries > 2 * p.utf8Buckets)
-    growArenaBuckets(&global.genArena, &p.utf8Table, &p.utf8Buckets, FIRST_BUCKETS, &Utf8Entry::next, utf8Hash);
+  if (++table->textCount > 2 * table->textBuckets)
+    growArenaBuckets(&global.mainArena, &table->texts, &table->textBuckets, FIRST_TEXT_BUCKETS, &Utf8Entry::next,
+                     utf8Hash);
   return entry;
 }
 
-// A kept entry with a copy of the bytes, in the main arena.
-static Utf8Entry* newKeptUtf8(const void* bytes, int32_t length, uint32_t hash, int32_t parameters) {
-  auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
-  std::memcpy(kept + 1, bytes, length);
-  *kept = Utf8Entry{nullptr, reinterpret_cast<const uint8_t*>(kept + 1), 0, length, hash, 0, parameters};
-  return kept;
-}
-
-static Utf8Entry* findUtf8Bytes(const uint8_t* bytes, int32_t length) {
-  return findUtf8Hashed(bytes, length, static_cast<uint32_t>(hashBytes(bytes, static_cast<size_t>(length))));
+static Utf8Entry* findScratchText(int32_t length) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(global.scratchBuffer);
+  return findText(bytes, length, static_cast<uint32_t>(hashBytes(bytes, static_cast<size_t>(length))));
 }
 
 Utf8Entry* findUtf8(const void* characters, int32_t length, int32_t width) {
-  int32_t bytes = toModifiedUtf8(characters, length, width, 0);
-  return findUtf8Bytes(reinterpret_cast<const uint8_t*>(global.scratchBuffer), bytes);
+  return findScratchText(toModifiedUtf8(characters, length, width, 0));
 }
 
 ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second) {
@@ -204,26 +239,58 @@ static int32_t cutToUtf8Limit(const uint8_t* bytes, int32_t length) {
   return cut;
 }
 
-// The entry's index, its bytes appended to the pool at its first use.
-static uint16_t utf8Index(Utf8Entry* entry) {
-  if (entry->index != 0) return static_cast<uint16_t>(entry->index);
+// The pool's slot of the text, or the free slot where it would go.
+static PoolText* poolTextSlot(const ConstantPool& p, const Utf8Entry* text) {
+  auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ull >> 32) & p.textMask;
+  while (p.texts[at].text != nullptr && p.texts[at].text != text) at = (at + 1) & p.textMask;
+  return &p.texts[at];
+}
+
+static void growPoolTexts(ConstantPool& p) {
+  const PoolText* old = p.texts;
+  uint32_t oldSize = p.textMask + 1;
+  p.texts = arenaNewArray<PoolText>(&global.genArena, 2 * static_cast<size_t>(oldSize));
+  p.textMask = 2 * oldSize - 1;
+  for (uint32_t i = 0; i < oldSize; i++)
+    if (old[i].text != nullptr) *poolTextSlot(p, old[i].text) = old[i];
+}
+
+// Appends the text's bytes to the pool and numbers it.
+static int32_t appendText(const Utf8Entry* text) {
   OutputBuffer* buffer = &pool().buffer;
-  int32_t written = cutToUtf8Limit(utf8EntryBytes(entry), entry->length);
+  int32_t written = cutToUtf8Limit(utf8EntryBytes(text), text->length);
   if (buffer->free >= 3 + written) {
     uint8_t* at = buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free);
     at[0] = CONSTANT_UTF8;
     storeU2(static_cast<uint32_t>(written), at + 1);
-    std::memcpy(at + 3, utf8EntryBytes(entry), written);
+    std::memcpy(at + 3, utf8EntryBytes(text), written);
     buffer->free -= 3 + written;
   } else {
     putByte(CONSTANT_UTF8, buffer);
     putShort(static_cast<uint32_t>(written), buffer);
-    putBytes(utf8EntryBytes(entry), written, buffer);
+    putBytes(utf8EntryBytes(text), written, buffer);
   }
-  entry->index = numberEntry(1, nullptr, entry);
-  if (written != entry->length && classGen.cls != nullptr)
+  if (written != text->length && classGen.cls != nullptr)
     errorInFile(classGen.cls->sourceFile, 0, 0, "exceeded.max.string", classToString(classGen.cls));
-  return static_cast<uint16_t>(entry->index);
+  return numberEntry(1, nullptr, text);
+}
+
+// The text's index in the pool, its bytes appended at its first use there. The note in the text
+// answers while this pool is the last one it was added to; else the pool's own table does.
+static uint16_t utf8Index(Utf8Entry* text) {
+  ConstantPool& p = pool();
+  if (text->pool == p.number) return static_cast<uint16_t>(text->index);
+  PoolText* slot = poolTextSlot(p, text);
+  if (slot->text == nullptr) {
+    int32_t index = appendText(text);
+    *slot = PoolText{text, index};
+    if (2 * ++p.textCount > p.textMask + 1) growPoolTexts(p);
+    text->index = index;
+  } else {
+    text->index = slot->index;
+  }
+  text->pool = p.number;
+  return static_cast<uint16_t>(text->index);
 }
 
 uint16_t addUtf8Chars(const void* characters, int32_t length, int32_t width) {
@@ -231,67 +298,26 @@ uint16_t addUtf8Chars(const void* characters, int32_t length, int32_t width) {
 }
 
 const Utf8Entry* keepUtf8(uint16_t index, int32_t parameters) {
-  const Utf8Entry* entry = poolSlot(index).utf8;
-  if (entry == nullptr) return nullptr;
-  return newKeptUtf8(entry->bytes, entry->length, entry->hash, parameters);
+  // The text itself: the same bytes make the same parameters.
+  auto* text = const_cast<Utf8Entry*>(poolSlot(index).utf8);
+  if (text == nullptr) return nullptr;
+  text->parameters = parameters;
+  return text;
 }
 
 uint16_t addKeptUtf8(const Utf8Entry* kept) {
-  // The kept entry is made mutable by its maker; only its note of the last pool changes.
-  auto* note = const_cast<Utf8Entry*>(kept);
-  const ConstantPool& p = pool();
-  if (note->pool == p.number) return static_cast<uint16_t>(note->index);
-  uint16_t index = utf8Index(findUtf8Hashed(kept->bytes, kept->length, kept->hash, true));
-  note->pool = p.number;
-  note->index = index;
-  return index;
+  // Texts are made mutable by findText; only their notes change.
+  return utf8Index(const_cast<Utf8Entry*>(kept));
 }
 
-// Names and lasting texts to their kept modified UTF-8: open addressing keyed by the record or
-// text's address, a power of two of slots at most half full.
-struct KeptNameTable {
-  const void** keys;
-  Utf8Entry** entries;
-  uint32_t mask;
-  uint32_t count;
-};
-
-static uint32_t keptSlot(const KeptNameTable* table, const void* key) {
-  auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & table->mask;
-  while (table->keys[at] != nullptr && table->keys[at] != key) at = (at + 1) & table->mask;
-  return at;
-}
-
-static void growKeptNames(KeptNameTable* table) {
-  uint32_t oldSize = table->keys != nullptr ? table->mask + 1 : 0;
-  const void** oldKeys = table->keys;
-  Utf8Entry** oldEntries = table->entries;
-  uint32_t size = oldSize > 0 ? 2 * oldSize : 256;
-  table->keys = arenaNewArray<const void*>(&global.mainArena, size);
-  table->entries = arenaNewArray<Utf8Entry*>(&global.mainArena, size);
-  table->mask = size - 1;
-  for (uint32_t i = 0; i < oldSize; i++) {
-    if (oldKeys[i] == nullptr) continue;
-    uint32_t at = keptSlot(table, oldKeys[i]);
-    table->keys[at] = oldKeys[i];
-    table->entries[at] = oldEntries[i];
-  }
-}
-
-// The kept entry of the key, made at its first use from the modified UTF-8 that `convert` puts
-// in the scratch buffer (returning its length).
+// The kept text of the key, made at its first use from the modified UTF-8 that `convert` puts in
+// the scratch buffer (returning its length).
 template <class Convert>
 static const Utf8Entry* keptUtf8(const void* key, Convert convert) {
-  KeptNameTable* table = global.keptNames;
-  if (table == nullptr) {
-    table = global.keptNames = arenaNew<KeptNameTable>(&global.mainArena);
-    growKeptNames(table);
-  }
+  KeptNameTable* table = compileTexts();
   uint32_t at = keptSlot(table, key);
   if (table->keys[at] != nullptr) return table->entries[at];
-  int32_t length = convert();
-  auto hash = static_cast<uint32_t>(hashBytes(global.scratchBuffer, static_cast<size_t>(length)));
-  Utf8Entry* kept = newKeptUtf8(global.scratchBuffer, length, hash, 0);
+  Utf8Entry* kept = findScratchText(convert());
   table->keys[at] = key;
   table->entries[at] = kept;
   if (2 * ++table->count > table->mask + 1) growKeptNames(table);

@@ -279,15 +279,16 @@ TEST_F(PoolTest, TheTablesStayShortAtTheLargestPool) {
     addInteger(i);
   }
   EXPECT_EQ(classGen.pool.count, 80000);
-  EXPECT_LE(classGen.pool.utf8Entries, 2 * classGen.pool.utf8Buckets);
+  EXPECT_LE(2 * classGen.pool.textCount, classGen.pool.textMask + 1);
   EXPECT_LE(classGen.pool.constantEntries, 2 * classGen.pool.constantBuckets);
+  // The pool's texts lie in short runs of taken slots.
   int32_t longest = 0;
-  for (uint32_t b = 0; b < classGen.pool.utf8Buckets; b++) {
-    int32_t length = 0;
-    for (const Utf8Entry* e = classGen.pool.utf8Table[b]; e != nullptr; e = e->next) length++;
-    if (length > longest) longest = length;
+  int32_t run = 0;
+  for (uint32_t at = 0; at <= classGen.pool.textMask; at++) {
+    run = classGen.pool.texts[at].text != nullptr ? run + 1 : 0;
+    if (run > longest) longest = run;
   }
-  EXPECT_LE(longest, 12);
+  EXPECT_LE(longest, 16);
   EXPECT_EQ(addUtf8("f30000"), 60001) << "found again after the tables grew";
   EXPECT_EQ(findUtf8("f39999", 6, 1)->index, 79999) << "an index past the limit does not wrap";
   EXPECT_EQ(poolSlot(70000).utf8, nullptr) << "indexes past the limit are counted, not recorded";
