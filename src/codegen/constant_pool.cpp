@@ -43,8 +43,11 @@ static uint32_t constantHash(const ConstantEntry* e) {
 // The number of the last pool begun.
 static uint32_t poolNumbers;
 
-// The pool's table of texts starts with room for this many before it grows.
+// The pool's tables of texts and of two-index entries start with this many slots.
 constexpr uint32_t FIRST_POOL_TEXT_SLOTS = 128;
+constexpr uint32_t FIRST_PAIR_SLOTS = 128;
+
+static void growPairs(ConstantPool& p);
 
 void initConstantPool() {
   ConstantPool& p = pool();
@@ -54,6 +57,7 @@ void initConstantPool() {
   p.textMask = FIRST_POOL_TEXT_SLOTS - 1;
   growArenaBuckets(&global.genArena, &p.constantTable, &p.constantBuckets, FIRST_BUCKETS, &ConstantEntry::next,
                    constantHash);
+  growPairs(p);
   newOutputBuffer(&p.buffer);
 }
 
@@ -387,15 +391,38 @@ static uint16_t constantIndex(uint8_t tag, uint32_t first, uint32_t second) {
   return static_cast<uint16_t>(entry->index);
 }
 
-// The same for the entries of two indexes (the references and NameAndType), the commonest.
+// The pool's slot of a two-index entry's key, or the free slot where it would go.
+static PoolPair* pairSlot(const ConstantPool& p, uint64_t key) {
+  auto at = static_cast<uint32_t>(key * 0x9E3779B97F4A7C15ull >> 32) & p.pairMask;
+  while (p.pairs[at].key != 0 && p.pairs[at].key != key) at = (at + 1) & p.pairMask;
+  return &p.pairs[at];
+}
+
+static void growPairs(ConstantPool& p) {
+  const PoolPair* old = p.pairs;
+  uint32_t oldSize = old != nullptr ? p.pairMask + 1 : 0;
+  uint32_t size = oldSize > 0 ? 2 * oldSize : FIRST_PAIR_SLOTS;
+  p.pairs = arenaNewArray<PoolPair>(&global.genArena, size);
+  p.pairMask = size - 1;
+  for (uint32_t i = 0; i < oldSize; i++)
+    if (old[i].key != 0) *pairSlot(p, old[i].key) = old[i];
+}
+
+// The same for the entries of two indexes (the references and NameAndType), the commonest: found
+// through a table of their own, keyed by the tag and both indexes in one word.
 static uint16_t indexPairConstant(uint8_t tag, uint16_t first, uint16_t second) {
-  ConstantEntry* entry = findOrAddConstant(tag, first, second);
-  if (entry->index == 0) {
-    uint8_t bytes[9] = {tag};
-    storeU2(first, bytes + 1);
-    storeU2(second, bytes + 3);
-    putConstant(entry, bytes, 5);
-  }
+  ConstantPool& p = pool();
+  uint64_t key = static_cast<uint64_t>(tag) << 32 | static_cast<uint32_t>(first) << 16 | second;
+  PoolPair* slot = pairSlot(p, key);
+  if (slot->key != 0) return static_cast<uint16_t>(slot->entry->index);
+  auto* entry = static_cast<ConstantEntry*>(arenaAllocUncleared(&global.genArena, sizeof(ConstantEntry)));
+  *entry = ConstantEntry{nullptr, 0, tag, first, second};
+  *slot = PoolPair{key, entry};
+  uint8_t bytes[9] = {tag};
+  storeU2(first, bytes + 1);
+  storeU2(second, bytes + 3);
+  putConstant(entry, bytes, 5);
+  if (2 * ++p.pairCount > p.pairMask + 1) growPairs(p);
   return static_cast<uint16_t>(entry->index);
 }
 

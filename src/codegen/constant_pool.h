@@ -26,7 +26,7 @@ constexpr int32_t MAX_UTF8_BYTES = 65535;
 //   Class, String: the Utf8 index, 0    Fieldref, Methodref, InterfaceMethodref: class, NameAndType
 //   NameAndType: the name's Utf8 index, the descriptor's Utf8 index
 struct ConstantEntry {
-  ConstantEntry* next;  // in its bucket
+  ConstantEntry* next;  // in its bucket (none for a two-index entry)
   int32_t index;        // 0 until appended; never wraps, so 0 keeps its meaning past the limit
   uint8_t tag;
   uint32_t first;
@@ -57,6 +57,12 @@ inline const uint8_t* utf8EntryBytes(const Utf8Entry* entry) {
   return entry->bytes;
 }
 
+// A two-index entry (a reference or NameAndType) by its key: the tag above the two indexes.
+struct PoolPair {
+  uint64_t key;
+  ConstantEntry* entry;
+};
+
 // What one pool index holds, for readers of finished code (the stack-depth pass): exactly one of
 // the two is set; neither for the second slot of a Long or Double.
 struct PoolSlot {
@@ -74,9 +80,15 @@ struct ConstantPool {
   PoolText* texts;
   uint32_t textMask;
   uint32_t textCount;
+  // The other constants, chained by hash.
   ConstantEntry** constantTable;
   uint32_t constantBuckets;
   uint32_t constantEntries;
+  // The references and NameAndType entries: open addressing (a key of 0 is free), a power of two of
+  // slots at most half full.
+  PoolPair* pairs;
+  uint32_t pairMask;
+  uint32_t pairCount;
   PoolSlot* slots;  // indexed by pool index, up to MAX_POOL_COUNT + 1
   int32_t slotCapacity;
   OutputBuffer buffer;
@@ -117,7 +129,8 @@ uint16_t addNameAndTypeIndexes(uint16_t nameIndex, uint16_t descriptorIndex);
 uint16_t addMemberRefIndexes(uint8_t tag, uint16_t classIndex, uint16_t nameAndTypeIndex);
 
 // The entry for a key, found or made; a made one has index 0, and the caller appends its bytes
-// and numbers it (appendConstant).
+// and numbers it (appendConstant). Not for the references and NameAndType entries, which have a
+// table of their own.
 ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second);
 // The text of the characters, found or made; not added to the pool.
 Utf8Entry* findUtf8(const void* characters, int32_t length, int32_t width);

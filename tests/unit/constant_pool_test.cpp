@@ -290,6 +290,16 @@ TEST_F(PoolTest, TheTablesStayShortAtTheLargestPool) {
   }
   EXPECT_LE(longest, 16);
   EXPECT_EQ(addUtf8("f30000"), 60001) << "found again after the tables grew";
+  // References and NameAndType entries keep a table of their own, keyed by the tag and both indexes.
+  // (The indexes past the limit come back cut to 16 bits.)
+  uint16_t nameAndType = addNameAndTypeIndexes(1, 3);
+  int32_t before = classGen.pool.count;
+  for (uint16_t i = 1; i <= 3000; i++) addMemberRefIndexes(CONSTANT_METHOD, i, nameAndType);
+  EXPECT_LE(2 * classGen.pool.pairCount, classGen.pool.pairMask + 1);
+  EXPECT_EQ(addMemberRefIndexes(CONSTANT_METHOD, 7, nameAndType), static_cast<uint16_t>(before + 7));
+  EXPECT_EQ(addMemberRefIndexes(CONSTANT_FIELD, 7, nameAndType), static_cast<uint16_t>(before + 3001))
+      << "the tag is part of the key";
+  EXPECT_EQ(addNameAndTypeIndexes(1, 3), nameAndType);
   EXPECT_EQ(findUtf8("f39999", 6, 1)->index, 79999) << "an index past the limit does not wrap";
   EXPECT_EQ(poolSlot(70000).utf8, nullptr) << "indexes past the limit are counted, not recorded";
 }
