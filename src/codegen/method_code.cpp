@@ -175,7 +175,7 @@ static void currentSpot(CodePiece** piece, int32_t* offset) {
   *offset = c.staged;
 }
 
-void addLineNumber(int32_t line) {
+void addLineNumberEntry(int32_t line) {
   MethodCode& c = code();
   if (!c.recordLines) return;
   CodePiece* piece;
