@@ -270,7 +270,7 @@ void genReturn(StmtNode* s) {
     returnValueSlots = 0;
   } else if (s->expression != nullptr && s->expression->type != nullptr) {
     // The value waits on the stack while monitors are released.
-    returnValueSlots = slotSize(s->expression->type);
+    returnValueSlots = stackSlots(s->expression->type);
   }
 }
 
