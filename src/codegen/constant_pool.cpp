@@ -162,7 +162,7 @@ ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second) {
 // and only those are read.
 static void growSlots(ConstantPool& p) {
   // The last index a wide entry may take is one past MAX_POOL_COUNT + 1.
-  int32_t capacity = p.slotCapacity == 0 ? 1024 : p.slotCapacity * 2;
+  int32_t capacity = p.slotCapacity == 0 ? 256 : p.slotCapacity * 2;
   if (capacity > MAX_POOL_COUNT + 3) capacity = MAX_POOL_COUNT + 3;
   auto* grown = static_cast<PoolSlot*>(arenaAllocUncleared(&global.genArena, sizeof(PoolSlot) * capacity));
   if (p.slotCapacity > 0) std::memcpy(static_cast<void*>(grown), p.slots, sizeof(PoolSlot) * p.slotCapacity);
