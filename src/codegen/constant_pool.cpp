@@ -418,10 +418,20 @@ static uint16_t indexPairConstant(uint8_t tag, uint16_t first, uint16_t second) 
   auto* entry = static_cast<ConstantEntry*>(arenaAllocUncleared(&global.genArena, sizeof(ConstantEntry)));
   *entry = ConstantEntry{nullptr, 0, tag, first, second};
   *slot = PoolPair{key, entry};
-  uint8_t bytes[9] = {tag};
-  storeU2(first, bytes + 1);
-  storeU2(second, bytes + 3);
-  putConstant(entry, bytes, 5);
+  // The tag and both indexes, big-endian, straight into the chunk while it has room.
+  OutputBuffer* buffer = &p.buffer;
+  if (buffer->free >= 5) {
+    uint8_t* at = buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free);
+    at[0] = tag;
+    storeU4(static_cast<uint32_t>(first) << 16 | second, at + 1);
+    buffer->free -= 5;
+    entry->index = numberEntry(1, entry, nullptr);
+  } else {
+    uint8_t bytes[9] = {tag};
+    storeU2(first, bytes + 1);
+    storeU2(second, bytes + 3);
+    putConstant(entry, bytes, 5);
+  }
   if (2 * ++p.pairCount > p.pairMask + 1) growPairs(p);
   return static_cast<uint16_t>(entry->index);
 }

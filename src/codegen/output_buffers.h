@@ -94,8 +94,10 @@ inline void storeU2(uint32_t value, uint8_t* address) {
 }
 
 inline void storeU4(uint32_t value, uint8_t* address) {
-  storeU2(value >> 16, address);
-  storeU2(value, address + 2);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  value = __builtin_bswap32(value);
+#endif
+  std::memcpy(address, &value, 4);
 }
 
 // Appends the buffer's bytes to `destination` at *offset and advances *offset past them.
