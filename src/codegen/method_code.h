@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "codegen/output_buffers.h"
+
 struct ClassDef;
 struct Member;
 struct Scope;
@@ -142,8 +144,10 @@ inline void emitByte(uint32_t byte) {
 }
 
 inline void emitShort(uint32_t value) {
-  emitByte(value >> 8);
-  emitByte(value);
+  MethodCode& c = methodCode;
+  if (c.staged + 2 > CODE_STAGING_SIZE) flushCode();
+  storeU2(value, c.staging + c.staged);
+  c.staged += 2;
 }
 
 void emitInt(uint32_t value);
