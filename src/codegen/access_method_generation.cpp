@@ -16,6 +16,8 @@
 Member* accessMethodFor(Member* member, const ExprNode* qualifier) {
   if (member == nullptr) return nullptr;
   if (member->accessMethod != nullptr && member->owner != classGen.cls) return member->accessMethod;
+  // Only a protected member can need a host's accessor.
+  if ((member->modifiers & M_PROTECTED) == 0) return nullptr;
   // The class of the object reached through, as attribution saw it when it asked for the method.
   ClassDef* through = nullptr;
   if (qualifier != nullptr && qualifier->op != O_SUPER && qualifier->op != O_CLASSREF && qualifier->type != nullptr &&

@@ -256,9 +256,9 @@ void genCall(ExprNode* e, bool wanted, int32_t d0, bool qualifierDone) {
   }
   foldStackDepth();
   const Type* result = m->kind == MK_METHOD ? m->type : &voidType;
-  classGen.stackDepth = d0 + slotSize(result);
+  classGen.stackDepth = d0 + stackSlots(result);
   foldStackDepth();
-  if (!wanted) genPop(slotSize(result));
+  if (!wanted) genPop(stackSlots(result));
 }
 
 void genArrayInitializer(ExprNode* init, const Type* arrayType, bool wanted) {
@@ -394,7 +394,7 @@ void genAppendValue(const Type* type) {
       break;
   }
   invokeMember(OP_INVOKEVIRTUAL, append);
-  adjustStackDepth(-slotSize(type == nullptr ? &intType : type));
+  adjustStackDepth(-stackSlots(type == nullptr ? &intType : type));
 }
 
 void genAppends(ExprNode* operands) {

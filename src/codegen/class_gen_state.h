@@ -12,6 +12,7 @@
 #include "codegen/constant_pool.h"
 #include "codegen/method_code.h"
 #include "codegen/output_buffers.h"
+#include "semantic/type_records.h"
 
 struct ClassDef;
 
@@ -76,4 +77,13 @@ inline void adjustStackDepth(int32_t delta) {
   classGen.stackDepth += delta;
   if (classGen.stackDepth < 0) classGen.stackDepth = 0;
   foldStackDepth();
+}
+
+// The stack slots a value of the type takes, as slotSize counts them (1 for no type, none for the
+// error type and void, 2 for long and double), without a call.
+inline int32_t stackSlots(const Type* type) {
+  if (type == nullptr) return 1;
+  int32_t kind = type->kind;
+  if (kind == TK_LONG || kind == TK_DOUBLE) return 2;
+  return kind == TK_ERROR || kind == TK_VOID ? 0 : 1;
 }

@@ -1,6 +1,9 @@
-// The constant pool: two chained hash tables with move-to-front, entries appended to the pool
-// buffer at their first use, and the index table that readers of finished code look entries up in.
+// The constant pool: the compile's texts with each pool's table of its indexes of them, a chained
+// hash table of the other constants with move-to-front, entries appended to the pool buffer at
+// their first use, and the index table that readers of finished code look entries up in.
 #include "codegen/constant_pool.h"
+
+#include <emmintrin.h>
 
 #include <cstring>
 
@@ -40,59 +43,97 @@ static uint32_t constantHash(const ConstantEntry* e) {
 // The number of the last pool begun.
 static uint32_t poolNumbers;
 
+// The pool's tables of texts and of two-index entries start with this many slots.
+constexpr uint32_t FIRST_POOL_TEXT_SLOTS = 128;
+constexpr uint32_t FIRST_PAIR_SLOTS = 128;
+
+static void growPairs(ConstantPool& p);
+
 void initConstantPool() {
   ConstantPool& p = pool();
   std::memset(static_cast<void*>(&p), 0, sizeof p);
   p.number = ++poolNumbers;
-  growArenaBuckets(&global.genArena, &p.utf8Table, &p.utf8Buckets, FIRST_BUCKETS, &Utf8Entry::next, utf8Hash);
+  p.texts = arenaNewArray<PoolText>(&global.genArena, FIRST_POOL_TEXT_SLOTS);
+  p.textMask = FIRST_POOL_TEXT_SLOTS - 1;
   growArenaBuckets(&global.genArena, &p.constantTable, &p.constantBuckets, FIRST_BUCKETS, &ConstantEntry::next,
                    constantHash);
+  growPairs(p);
   newOutputBuffer(&p.buffer);
 }
 
-// The entry of the modified UTF-8 bytes, found or made; `hash` is hashBytes of the bytes. A made
-// entry copies the bytes, or refers to them when they are `lasting` (a kept entry's).
-static Utf8Entry* findUtf8Hashed(const uint8_t* bytes, int32_t length, uint32_t hash, bool lasting = false) {
-  ConstantPool& p = pool();
-  Utf8Entry** bucket = &p.utf8Table[hash & (p.utf8Buckets - 1)];
-  Utf8Entry* previous = nullptr;
-  for (Utf8Entry* e = *bucket; e != nullptr; previous = e, e = e->next) {
-    if (e->hash != hash || e->length != length || std::memcmp(e->bytes, bytes, length) != 0) continue;
-    if (previous != nullptr) {
-      previous->next = e->next;
-      e->next = *bucket;
-      *bucket = e;
-    }
-    return e;
+// The texts of the compile, and the names and lasting texts kept as texts: the names by the
+// address of their record or text, open addressing with a power of two of slots at most half
+// full; the texts by their bytes, chained.
+struct KeptNameTable {
+  const void** keys;
+  Utf8Entry** entries;
+  uint32_t mask;
+  uint32_t count;
+  Utf8Entry** texts;
+  uint32_t textBuckets;
+  uint32_t textCount;
+};
+
+constexpr uint32_t FIRST_TEXT_BUCKETS = 256;
+
+static uint32_t keptSlot(const KeptNameTable* table, const void* key) {
+  auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & table->mask;
+  while (table->keys[at] != nullptr && table->keys[at] != key) at = (at + 1) & table->mask;
+  return at;
+}
+
+static void growKeptNames(KeptNameTable* table) {
+  uint32_t oldSize = table->keys != nullptr ? table->mask + 1 : 0;
+  const void** oldKeys = table->keys;
+  Utf8Entry** oldEntries = table->entries;
+  uint32_t size = oldSize > 0 ? 2 * oldSize : 256;
+  table->keys = arenaNewArray<const void*>(&global.mainArena, size);
+  table->entries = arenaNewArray<Utf8Entry*>(&global.mainArena, size);
+  table->mask = size - 1;
+  for (uint32_t i = 0; i < oldSize; i++) {
+    if (oldKeys[i] == nullptr) continue;
+    uint32_t at = keptSlot(table, oldKeys[i]);
+    table->keys[at] = oldKeys[i];
+    table->entries[at] = oldEntries[i];
   }
-  size_t size = sizeof(Utf8Entry) + (lasting ? 0 : length);
-  auto* entry = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.genArena, size));
-  if (!lasting) {
-    std::memcpy(entry + 1, bytes, length);
-    bytes = reinterpret_cast<const uint8_t*>(entry + 1);
+}
+
+// The compile's tables, made at their first use.
+static KeptNameTable* compileTexts() {
+  KeptNameTable* table = global.keptNames;
+  if (table == nullptr) {
+    table = global.keptNames = arenaNew<KeptNameTable>(&global.mainArena);
+    growKeptNames(table);
+    growArenaBuckets(&global.mainArena, &table->texts, &table->textBuckets, FIRST_TEXT_BUCKETS, &Utf8Entry::next,
+                     utf8Hash);
   }
-  *entry = Utf8Entry{*bucket, bytes, 0, length, hash, 0, 0};
+  return table;
+}
+
+// The text of the modified UTF-8 bytes, found or made (with a copy of the bytes); `hash` is
+// hashBytes of the bytes.
+static Utf8Entry* findText(const uint8_t* bytes, int32_t length, uint32_t hash) {
+  KeptNameTable* table = compileTexts();
+  Utf8Entry** bucket = &table->texts[hash & (table->textBuckets - 1)];
+  for (Utf8Entry* e = *bucket; e != nullptr; e = e->next)
+    if (e->hash == hash && e->length == length && std::memcmp(e->bytes, bytes, length) == 0) return e;
+  auto* entry = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
+  std::memcpy(entry + 1, bytes, length);
+  *entry = Utf8Entry{*bucket, reinterpret_cast<const uint8_t*>(entry + 1), 0, length, hash, 0, 0};
   *bucket = entry;
-  if (++p.utf8Entries > 2 * p.utf8Buckets)
-    growArenaBuckets(&global.genArena, &p.utf8Table, &p.utf8Buckets, FIRST_BUCKETS, &Utf8Entry::next, utf8Hash);
+  if (++table->textCount > 2 * table->textBuckets)
+    growArenaBuckets(&global.mainArena, &table->texts, &table->textBuckets, FIRST_TEXT_BUCKETS, &Utf8Entry::next,
+                     utf8Hash);
   return entry;
 }
 
-// A kept entry with a copy of the bytes, in the main arena.
-static Utf8Entry* newKeptUtf8(const void* bytes, int32_t length, uint32_t hash, int32_t parameters) {
-  auto* kept = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
-  std::memcpy(kept + 1, bytes, length);
-  *kept = Utf8Entry{nullptr, reinterpret_cast<const uint8_t*>(kept + 1), 0, length, hash, 0, parameters};
-  return kept;
-}
-
-static Utf8Entry* findUtf8Bytes(const uint8_t* bytes, int32_t length) {
-  return findUtf8Hashed(bytes, length, static_cast<uint32_t>(hashBytes(bytes, static_cast<size_t>(length))));
+static Utf8Entry* findScratchText(int32_t length) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(global.scratchBuffer);
+  return findText(bytes, length, static_cast<uint32_t>(hashBytes(bytes, static_cast<size_t>(length))));
 }
 
 Utf8Entry* findUtf8(const void* characters, int32_t length, int32_t width) {
-  int32_t bytes = toModifiedUtf8(characters, length, width, 0);
-  return findUtf8Bytes(reinterpret_cast<const uint8_t*>(global.scratchBuffer), bytes);
+  return findScratchText(toModifiedUtf8(characters, length, width, 0));
 }
 
 ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second) {
@@ -121,7 +162,7 @@ ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second) {
 // and only those are read.
 static void growSlots(ConstantPool& p) {
   // The last index a wide entry may take is one past MAX_POOL_COUNT + 1.
-  int32_t capacity = p.slotCapacity == 0 ? 1024 : p.slotCapacity * 2;
+  int32_t capacity = p.slotCapacity == 0 ? 256 : p.slotCapacity * 2;
   if (capacity > MAX_POOL_COUNT + 3) capacity = MAX_POOL_COUNT + 3;
   auto* grown = static_cast<PoolSlot*>(arenaAllocUncleared(&global.genArena, sizeof(PoolSlot) * capacity));
   if (p.slotCapacity > 0) std::memcpy(static_cast<void*>(grown), p.slots, sizeof(PoolSlot) * p.slotCapacity);
@@ -151,8 +192,17 @@ int32_t toModifiedUtf8(const void* characters, int32_t length, int32_t width, in
   // The run of characters 1-127 that most strings are goes across as it is.
   if (width == 2) {
     const auto* c = static_cast<const uint16_t*>(characters);
-    // Four characters at a time while each is 1-127: no unit has a bit above the low seven, and
-    // none is zero.
+    // Eight characters at a time while each is 1-127, then four.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i limit = _mm_set1_epi16(128);
+    for (; i + 8 <= length; i += 8) {
+      __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+      __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(units, zero), _mm_cmplt_epi16(units, limit));
+      if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + offset), _mm_packus_epi16(units, units));
+      offset += 8;
+    }
+    // Four at a time: no unit has a bit above the low seven, and none is zero.
     for (; i + 4 <= length; i += 4) {
       uint64_t units;
       std::memcpy(&units, c + i, 8);
@@ -193,26 +243,58 @@ static int32_t cutToUtf8Limit(const uint8_t* bytes, int32_t length) {
   return cut;
 }
 
-// The entry's index, its bytes appended to the pool at its first use.
-static uint16_t utf8Index(Utf8Entry* entry) {
-  if (entry->index != 0) return static_cast<uint16_t>(entry->index);
+// The pool's slot of the text, or the free slot where it would go.
+static PoolText* poolTextSlot(const ConstantPool& p, const Utf8Entry* text) {
+  auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ull >> 32) & p.textMask;
+  while (p.texts[at].text != nullptr && p.texts[at].text != text) at = (at + 1) & p.textMask;
+  return &p.texts[at];
+}
+
+static void growPoolTexts(ConstantPool& p) {
+  const PoolText* old = p.texts;
+  uint32_t oldSize = p.textMask + 1;
+  p.texts = arenaNewArray<PoolText>(&global.genArena, 2 * static_cast<size_t>(oldSize));
+  p.textMask = 2 * oldSize - 1;
+  for (uint32_t i = 0; i < oldSize; i++)
+    if (old[i].text != nullptr) *poolTextSlot(p, old[i].text) = old[i];
+}
+
+// Appends the text's bytes to the pool and numbers it.
+static int32_t appendText(const Utf8Entry* text) {
   OutputBuffer* buffer = &pool().buffer;
-  int32_t written = cutToUtf8Limit(utf8EntryBytes(entry), entry->length);
+  int32_t written = cutToUtf8Limit(utf8EntryBytes(text), text->length);
   if (buffer->free >= 3 + written) {
     uint8_t* at = buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free);
     at[0] = CONSTANT_UTF8;
     storeU2(static_cast<uint32_t>(written), at + 1);
-    std::memcpy(at + 3, utf8EntryBytes(entry), written);
+    std::memcpy(at + 3, utf8EntryBytes(text), written);
     buffer->free -= 3 + written;
   } else {
     putByte(CONSTANT_UTF8, buffer);
     putShort(static_cast<uint32_t>(written), buffer);
-    putBytes(utf8EntryBytes(entry), written, buffer);
+    putBytes(utf8EntryBytes(text), written, buffer);
   }
-  entry->index = numberEntry(1, nullptr, entry);
-  if (written != entry->length && classGen.cls != nullptr)
+  if (written != text->length && classGen.cls != nullptr)
     errorInFile(classGen.cls->sourceFile, 0, 0, "exceeded.max.string", classToString(classGen.cls));
-  return static_cast<uint16_t>(entry->index);
+  return numberEntry(1, nullptr, text);
+}
+
+// The text's index in the pool, its bytes appended at its first use there. The note in the text
+// answers while this pool is the last one it was added to; else the pool's own table does.
+static uint16_t utf8Index(Utf8Entry* text) {
+  ConstantPool& p = pool();
+  if (text->pool == p.number) return static_cast<uint16_t>(text->index);
+  PoolText* slot = poolTextSlot(p, text);
+  if (slot->text == nullptr) {
+    int32_t index = appendText(text);
+    *slot = PoolText{text, index};
+    if (2 * ++p.textCount > p.textMask + 1) growPoolTexts(p);
+    text->index = index;
+  } else {
+    text->index = slot->index;
+  }
+  text->pool = p.number;
+  return static_cast<uint16_t>(text->index);
 }
 
 uint16_t addUtf8Chars(const void* characters, int32_t length, int32_t width) {
@@ -220,67 +302,26 @@ uint16_t addUtf8Chars(const void* characters, int32_t length, int32_t width) {
 }
 
 const Utf8Entry* keepUtf8(uint16_t index, int32_t parameters) {
-  const Utf8Entry* entry = poolSlot(index).utf8;
-  if (entry == nullptr) return nullptr;
-  return newKeptUtf8(entry->bytes, entry->length, entry->hash, parameters);
+  // The text itself: the same bytes make the same parameters.
+  auto* text = const_cast<Utf8Entry*>(poolSlot(index).utf8);
+  if (text == nullptr) return nullptr;
+  text->parameters = parameters;
+  return text;
 }
 
 uint16_t addKeptUtf8(const Utf8Entry* kept) {
-  // The kept entry is made mutable by its maker; only its note of the last pool changes.
-  auto* note = const_cast<Utf8Entry*>(kept);
-  const ConstantPool& p = pool();
-  if (note->pool == p.number) return static_cast<uint16_t>(note->index);
-  uint16_t index = utf8Index(findUtf8Hashed(kept->bytes, kept->length, kept->hash, true));
-  note->pool = p.number;
-  note->index = index;
-  return index;
+  // Texts are made mutable by findText; only their notes change.
+  return utf8Index(const_cast<Utf8Entry*>(kept));
 }
 
-// Names and lasting texts to their kept modified UTF-8: open addressing keyed by the record or
-// text's address, a power of two of slots at most half full.
-struct KeptNameTable {
-  const void** keys;
-  Utf8Entry** entries;
-  uint32_t mask;
-  uint32_t count;
-};
-
-static uint32_t keptSlot(const KeptNameTable* table, const void* key) {
-  auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & table->mask;
-  while (table->keys[at] != nullptr && table->keys[at] != key) at = (at + 1) & table->mask;
-  return at;
-}
-
-static void growKeptNames(KeptNameTable* table) {
-  uint32_t oldSize = table->keys != nullptr ? table->mask + 1 : 0;
-  const void** oldKeys = table->keys;
-  Utf8Entry** oldEntries = table->entries;
-  uint32_t size = oldSize > 0 ? 2 * oldSize : 256;
-  table->keys = arenaNewArray<const void*>(&global.mainArena, size);
-  table->entries = arenaNewArray<Utf8Entry*>(&global.mainArena, size);
-  table->mask = size - 1;
-  for (uint32_t i = 0; i < oldSize; i++) {
-    if (oldKeys[i] == nullptr) continue;
-    uint32_t at = keptSlot(table, oldKeys[i]);
-    table->keys[at] = oldKeys[i];
-    table->entries[at] = oldEntries[i];
-  }
-}
-
-// The kept entry of the key, made at its first use from the modified UTF-8 that `convert` puts
-// in the scratch buffer (returning its length).
+// The kept text of the key, made at its first use from the modified UTF-8 that `convert` puts in
+// the scratch buffer (returning its length).
 template <class Convert>
 static const Utf8Entry* keptUtf8(const void* key, Convert convert) {
-  KeptNameTable* table = global.keptNames;
-  if (table == nullptr) {
-    table = global.keptNames = arenaNew<KeptNameTable>(&global.mainArena);
-    growKeptNames(table);
-  }
+  KeptNameTable* table = compileTexts();
   uint32_t at = keptSlot(table, key);
   if (table->keys[at] != nullptr) return table->entries[at];
-  int32_t length = convert();
-  auto hash = static_cast<uint32_t>(hashBytes(global.scratchBuffer, static_cast<size_t>(length)));
-  Utf8Entry* kept = newKeptUtf8(global.scratchBuffer, length, hash, 0);
+  Utf8Entry* kept = findScratchText(convert());
   table->keys[at] = key;
   table->entries[at] = kept;
   if (2 * ++table->count > table->mask + 1) growKeptNames(table);
@@ -350,15 +391,48 @@ static uint16_t constantIndex(uint8_t tag, uint32_t first, uint32_t second) {
   return static_cast<uint16_t>(entry->index);
 }
 
-// The same for the entries of two indexes (the references and NameAndType), the commonest.
+// The pool's slot of a two-index entry's key, or the free slot where it would go.
+static PoolPair* pairSlot(const ConstantPool& p, uint64_t key) {
+  auto at = static_cast<uint32_t>(key * 0x9E3779B97F4A7C15ull >> 32) & p.pairMask;
+  while (p.pairs[at].key != 0 && p.pairs[at].key != key) at = (at + 1) & p.pairMask;
+  return &p.pairs[at];
+}
+
+static void growPairs(ConstantPool& p) {
+  const PoolPair* old = p.pairs;
+  uint32_t oldSize = old != nullptr ? p.pairMask + 1 : 0;
+  uint32_t size = oldSize > 0 ? 2 * oldSize : FIRST_PAIR_SLOTS;
+  p.pairs = arenaNewArray<PoolPair>(&global.genArena, size);
+  p.pairMask = size - 1;
+  for (uint32_t i = 0; i < oldSize; i++)
+    if (old[i].key != 0) *pairSlot(p, old[i].key) = old[i];
+}
+
+// The same for the entries of two indexes (the references and NameAndType), the commonest: found
+// through a table of their own, keyed by the tag and both indexes in one word.
 static uint16_t indexPairConstant(uint8_t tag, uint16_t first, uint16_t second) {
-  ConstantEntry* entry = findOrAddConstant(tag, first, second);
-  if (entry->index == 0) {
+  ConstantPool& p = pool();
+  uint64_t key = static_cast<uint64_t>(tag) << 32 | static_cast<uint32_t>(first) << 16 | second;
+  PoolPair* slot = pairSlot(p, key);
+  if (slot->key != 0) return static_cast<uint16_t>(slot->entry->index);
+  auto* entry = static_cast<ConstantEntry*>(arenaAllocUncleared(&global.genArena, sizeof(ConstantEntry)));
+  *entry = ConstantEntry{nullptr, 0, tag, first, second};
+  *slot = PoolPair{key, entry};
+  // The tag and both indexes, big-endian, straight into the chunk while it has room.
+  OutputBuffer* buffer = &p.buffer;
+  if (buffer->free >= 5) {
+    uint8_t* at = buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free);
+    at[0] = tag;
+    storeU4(static_cast<uint32_t>(first) << 16 | second, at + 1);
+    buffer->free -= 5;
+    entry->index = numberEntry(1, entry, nullptr);
+  } else {
     uint8_t bytes[9] = {tag};
     storeU2(first, bytes + 1);
     storeU2(second, bytes + 3);
     putConstant(entry, bytes, 5);
   }
+  if (2 * ++p.pairCount > p.pairMask + 1) growPairs(p);
   return static_cast<uint16_t>(entry->index);
 }
 
@@ -389,49 +463,17 @@ uint16_t addString(uint16_t utf8Index) {
   return constantIndex(CONSTANT_STRING, utf8Index, 0);
 }
 
-static uint32_t memoHash(const void* key, uint32_t kind) {
-  uint64_t h = (reinterpret_cast<uintptr_t>(key) ^ kind) * 0x9E3779B97F4A7C15ull;
-  return static_cast<uint32_t>(h >> 32);
-}
-
-// The memo's slot of the key, or the free slot where it would go.
-static PoolMemo* memoSlot(const ConstantPool& p, const void* key, uint32_t kind) {
-  for (uint32_t at = memoHash(key, kind) & p.memoMask;; at = (at + 1) & p.memoMask) {
-    PoolMemo* slot = &p.memo[at];
-    if (slot->key == nullptr || (slot->key == key && slot->kind == kind)) return slot;
-  }
-}
-
-// Room for one more key, at most half the slots taken.
-static void growMemo(ConstantPool& p) {
-  uint32_t size = p.memo == nullptr ? 64 : 2 * (p.memoMask + 1);
-  PoolMemo* old = p.memo;
-  uint32_t oldSize = old == nullptr ? 0 : p.memoMask + 1;
-  p.memo = arenaNewArray<PoolMemo>(&global.genArena, size);
-  p.memoMask = size - 1;
-  for (uint32_t i = 0; i < oldSize; i++)
-    if (old[i].key != nullptr) *memoSlot(p, old[i].key, old[i].kind) = old[i];
-}
-
-// The index `make` gives for the key the first time, from the memo after that. With dependency
-// lines every use is made again, as each notes its classes.
-template <class Make>
-static uint16_t memoized(const void* key, uint32_t kind, Make make) {
-  if (global.dependencyOutput) return make();
-  ConstantPool& p = pool();
-  if (p.memo != nullptr)
-    if (PoolMemo* slot = memoSlot(p, key, kind); slot->key != nullptr) return static_cast<uint16_t>(slot->index);
-  uint16_t index = make();
-  // `make` may have added keys of its own (a reference's class).
-  if (p.memo == nullptr || 2 * (p.memoCount + 1) > p.memoMask + 1) growMemo(p);
-  *memoSlot(p, key, kind) = PoolMemo{key, kind, index};
-  p.memoCount++;
-  return index;
-}
-
+// A class's entry, and a member's reference, is noted in its record with the number of the pool
+// that holds it, so that its next use in that pool is a load. With dependency lines every use is
+// made again, as each notes its classes.
 uint16_t addClass(ClassDef* cls) {
   if (cls == nullptr) return 0;
-  return memoized(cls, 0, [&] { return constantIndex(CONSTANT_CLASS, internalClassName(cls), 0); });
+  const ConstantPool& p = pool();
+  if (cls->classPool == p.number && !global.dependencyOutput) return cls->classIndex;
+  uint16_t index = constantIndex(CONSTANT_CLASS, internalClassName(cls), 0);
+  cls->classIndex = index;
+  cls->classPool = p.number;
+  return index;
 }
 
 uint16_t addArrayClass(const Type* type) {
@@ -453,17 +495,25 @@ uint16_t addMemberRefIndexes(uint8_t tag, uint16_t classIndex, uint16_t nameAndT
   return indexPairConstant(tag, classIndex, nameAndTypeIndex);
 }
 
-// A member's reference is made once per class generated when its descriptor can no longer
-// change: fields and methods always, constructors of classes read from class files (one from
-// source may still take parameters for captured values). One named through another class than
-// the declaring one (rare) is made each time, since the member alone is no key for it.
+// A member's reference is noted when its descriptor can no longer change: fields and methods
+// always, constructors of classes read from class files (one from source may still take
+// parameters for captured values). One named through another class than the declaring one (rare)
+// is made each time, since the member alone is no key for it.
 static uint16_t memberRef(uint8_t tag, const Member* member, bool field, ClassDef* through) {
-  auto make = [&] {
-    uint16_t owner = addClass(through != nullptr ? through : member->owner);
-    return addMemberRefIndexes(tag, owner, addNameAndType(member, field));
-  };
+  const ConstantPool& p = pool();
+  if (member->refPool == p.number && member->refTag == tag && through == nullptr && !global.dependencyOutput)
+    return member->refIndex;
+  uint16_t owner = addClass(through != nullptr ? through : member->owner);
+  uint16_t index = addMemberRefIndexes(tag, owner, addNameAndType(member, field));
   bool settled = member->kind != MK_CONSTRUCTOR || (member->owner != nullptr && member->owner->sourceFile == nullptr);
-  return settled && through == nullptr ? memoized(member, tag, make) : make();
+  if (settled && through == nullptr) {
+    // Only the note changes in the record.
+    auto* note = const_cast<Member*>(member);
+    note->refTag = tag;
+    note->refIndex = index;
+    note->refPool = p.number;
+  }
+  return index;
 }
 
 uint16_t addFieldRef(const Member* field, ClassDef* through) {

@@ -1,5 +1,6 @@
-// The constant pool of the class being generated. Every constant appears once: Utf8 strings and
-// the other entries are found through two hash tables, and an entry's bytes are appended to the
+// The constant pool of the class being generated. Every constant appears once: Utf8 strings are
+// texts of the whole compile that each pool notes its indexes of, the other entries are found
+// through a hash table of the pool, and an entry's bytes are appended to the
 // pool buffer when it is first asked for, after the entries it refers to, so the pool is in the
 // order of first need. Every add function returns the pool index (from 1); the state lives in
 // ClassGenState and is cleared for each class (initConstantPool).
@@ -25,36 +26,41 @@ constexpr int32_t MAX_UTF8_BYTES = 65535;
 //   Class, String: the Utf8 index, 0    Fieldref, Methodref, InterfaceMethodref: class, NameAndType
 //   NameAndType: the name's Utf8 index, the descriptor's Utf8 index
 struct ConstantEntry {
-  ConstantEntry* next;  // in its bucket
+  ConstantEntry* next;  // in its bucket (none for a two-index entry)
   int32_t index;        // 0 until appended; never wraps, so 0 keeps its meaning past the limit
   uint8_t tag;
   uint32_t first;
   uint32_t second;
 };
 
-// A string, kept in its modified UTF-8 form whichever width it came in: two strings are the same
-// entry exactly when those bytes are the same. A kept entry (keepUtf8, a name's) belongs to no
-// pool: `index` is its index in the pool numbered `pool`, the last one it was added to.
+// A text of the compile, kept in its modified UTF-8 form whichever width it came in: two strings
+// are the same text exactly when those bytes are the same, and every pool that holds a text holds
+// this record of it. `index` is its index in the pool numbered `pool`, the last one it was added
+// to (the pool's own table knows the others).
 struct Utf8Entry {
-  Utf8Entry* next;       // in its bucket
-  const uint8_t* bytes;  // `length` of them: behind the entry, or a kept entry's, which last
-  int32_t index;         // 0 until appended
+  Utf8Entry* next;       // in its bucket of the compile's texts
+  const uint8_t* bytes;  // `length` of them, behind the entry
+  int32_t index;
   int32_t length;
   uint32_t hash;
   uint32_t pool;
   int32_t parameters;  // a kept method descriptor: how many parameters it was made from
 };
 
+// A text's index in one pool.
+struct PoolText {
+  const Utf8Entry* text;
+  int32_t index;
+};
+
 inline const uint8_t* utf8EntryBytes(const Utf8Entry* entry) {
   return entry->bytes;
 }
 
-// What a reference from generated code came to in the pool of the class being generated, keyed by
-// the record it was made from (a class or a member) and its kind (0 for a class, else the tag).
-struct PoolMemo {
-  const void* key;
-  uint32_t kind;
-  uint32_t index;
+// A two-index entry (a reference or NameAndType) by its key: the tag above the two indexes.
+struct PoolPair {
+  uint64_t key;
+  ConstantEntry* entry;
 };
 
 // What one pool index holds, for readers of finished code (the stack-depth pass): exactly one of
@@ -64,24 +70,27 @@ struct PoolSlot {
   const Utf8Entry* utf8;
 };
 
-// The two tables grow with the pool (a power of two of buckets, at most two entries per bucket
-// on average), so a lookup stays a short walk however many constants a class has.
+// The tables grow with the pool (the constants' a power of two of buckets, at most two entries
+// per bucket on average), so a lookup stays short however many constants a class has.
 struct ConstantPool {
   uint32_t number;  // of the pool, from 1, never the same twice in a process
   int32_t count;    // slots used so far: the last index handed out
-  Utf8Entry** utf8Table;
-  uint32_t utf8Buckets;
-  uint32_t utf8Entries;
+  // The texts the pool holds: open addressing by the text's address (a null text is free), a power
+  // of two of slots at most half full.
+  PoolText* texts;
+  uint32_t textMask;
+  uint32_t textCount;
+  // The other constants, chained by hash.
   ConstantEntry** constantTable;
   uint32_t constantBuckets;
   uint32_t constantEntries;
+  // The references and NameAndType entries: open addressing (a key of 0 is free), a power of two of
+  // slots at most half full.
+  PoolPair* pairs;
+  uint32_t pairMask;
+  uint32_t pairCount;
   PoolSlot* slots;  // indexed by pool index, up to MAX_POOL_COUNT + 1
   int32_t slotCapacity;
-  // Open addressing (a null key is free), a power of two of slots at most half full; none until the
-  // first reference.
-  PoolMemo* memo;
-  uint32_t memoMask;
-  uint32_t memoCount;
   OutputBuffer buffer;
 };
 
@@ -120,13 +129,15 @@ uint16_t addNameAndTypeIndexes(uint16_t nameIndex, uint16_t descriptorIndex);
 uint16_t addMemberRefIndexes(uint8_t tag, uint16_t classIndex, uint16_t nameAndTypeIndex);
 
 // The entry for a key, found or made; a made one has index 0, and the caller appends its bytes
-// and numbers it (appendConstant).
+// and numbers it (appendConstant). Not for the references and NameAndType entries, which have a
+// table of their own.
 ConstantEntry* findOrAddConstant(uint8_t tag, uint32_t first, uint32_t second);
+// The text of the characters, found or made; not added to the pool.
 Utf8Entry* findUtf8(const void* characters, int32_t length, int32_t width);
-// A copy, in the main arena, of the Utf8 entry at `index` (null when the index holds none), which
-// addKeptUtf8 adds to the pool of any later class as the characters it was made from would be;
-// adding it again to the same pool costs a comparison. `parameters` is noted in it (a method
-// descriptor's).
+// The text at `index` (null when the index holds none), which addKeptUtf8 adds to the pool of any
+// later class as the characters it was made from would be; adding it again to the same pool costs
+// a comparison. `parameters` is noted in it (a method descriptor's: the same text is made from as
+// many parameters wherever it is made).
 const Utf8Entry* keepUtf8(uint16_t index, int32_t parameters = 0);
 uint16_t addKeptUtf8(const Utf8Entry* kept);
 // Appends a made entry's bytes to the pool buffer and gives it the next index (two slots for Long

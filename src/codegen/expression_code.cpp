@@ -102,7 +102,7 @@ void genConstant(const ExprNode* e) {
 // `through` in place of the declaring class when it is given.
 void genFieldLoad(Member* field, const ExprNode* qualifier, ClassDef* through = nullptr) {
   bool isStatic = (field->modifiers & M_STATIC) != 0;
-  int32_t size = slotSize(field->type);
+  int32_t size = stackSlots(field->type);
   if (Member* getter = accessMethodFor(field, qualifier)) {
     emitByte(OP_INVOKESTATIC);
     emitShort(addMethodRef(getter));
@@ -116,7 +116,7 @@ void genFieldLoad(Member* field, const ExprNode* qualifier, ClassDef* through = 
 // The value (and for an instance field the object under it) on the stack.
 void genFieldStore(Member* field, const ExprNode* qualifier, ClassDef* through = nullptr) {
   bool isStatic = (field->modifiers & M_STATIC) != 0;
-  int32_t size = slotSize(field->type);
+  int32_t size = stackSlots(field->type);
   Member* getter = accessMethodFor(field, qualifier);
   Member* setter = getter != nullptr ? getter->next : nullptr;
   if (setter != nullptr) {
@@ -210,7 +210,7 @@ void genTargetLoad(ExprNode* t, TargetKind kind) {
       break;
     case TARGET_ELEMENT:
       emitByte(arrayLoadOpcode(kindOf(t->type)));
-      adjustStackDepth(slotSize(t->type) - 2);
+      adjustStackDepth(stackSlots(t->type) - 2);
       break;
     default:
       break;
@@ -228,7 +228,7 @@ void genTargetStore(ExprNode* t, TargetKind kind) {
       break;
     case TARGET_ELEMENT:
       emitByte(arrayStoreOpcode(kindOf(t->type)));
-      adjustStackDepth(-slotSize(t->type) - 2);
+      adjustStackDepth(-stackSlots(t->type) - 2);
       break;
     default:
       break;
@@ -283,7 +283,7 @@ void genAssignment(ExprNode* e, bool wanted) {
   }
   int32_t words = genAddress(target, kind);
   genExpression(e->right, true);
-  if (wanted) dupUnder(slotSize(target->type), words);
+  if (wanted) dupUnder(stackSlots(target->type), words);
   genTargetStore(target, kind);
 }
 
@@ -454,7 +454,7 @@ void genCompoundAssignment(ExprNode* e, bool wanted) {
   }
   dupAddress(words);
   genTargetLoad(target, kind);
-  int32_t size = slotSize(targetType);
+  int32_t size = stackSlots(targetType);
   if (wanted && isPostfix(e->op)) dupUnder(size, words);
   if (operationType != nullptr) {
     genCast(operationType, targetType, e->line, exprColumn(e));
@@ -692,7 +692,7 @@ void genLoadLocal(Member* v) {
       emitLocalInstruction(OP_ILOAD_0, OP_ILOAD, v->slot);
       break;
   }
-  adjustStackDepth(slotSize(v->type));
+  adjustStackDepth(stackSlots(v->type));
 }
 
 void genStoreLocal(Member* v) {
@@ -715,7 +715,7 @@ void genStoreLocal(Member* v) {
       emitLocalInstruction(OP_ISTORE_0, OP_ISTORE, v->slot);
       break;
   }
-  adjustStackDepth(-slotSize(v->type));
+  adjustStackDepth(-stackSlots(v->type));
 }
 
 void genBinaryOp(int32_t op, int32_t kind, int32_t line, int32_t column) {
@@ -1100,7 +1100,7 @@ bool genFieldRead(ExprNode* e, bool wanted, bool leftDone) {
     // Dropped or not, the field is read: a null object throws.
     if (!leftDone) genExpression(e->left, true);
     genFieldLoad(field, e->left, referenceClassOf(e));
-    if (!wanted) genPop(slotSize(field->type));
+    if (!wanted) genPop(stackSlots(field->type));
   }
   return wanted;
 }
@@ -1137,8 +1137,8 @@ bool genArrayRead(ExprNode* e, bool wanted, bool leftDone) {
   }
   genExpression(e->right, true);
   emitByte(arrayLoadOpcode(kindOf(e->type)));
-  adjustStackDepth(slotSize(e->type) - 2);
-  if (!wanted) genPop(slotSize(e->type));
+  adjustStackDepth(stackSlots(e->type) - 2);
+  if (!wanted) genPop(stackSlots(e->type));
   return wanted;
 }
 
@@ -1162,7 +1162,7 @@ bool genArithmetic(ExprNode* e, bool wanted, bool leftDone) {
   if (!leftDone) genExpression(e->left, wanted);
   genExpression(e->right, wanted);
   if (wanted) genBinaryOp(e->op, kindOf(e->type), e->line, exprColumn(e));
-  if (wanted && !leaves) genPop(slotSize(e->type));
+  if (wanted && !leaves) genPop(stackSlots(e->type));
   return leaves;
 }
 
@@ -1213,7 +1213,7 @@ bool genTypeTest(ExprNode* e, bool wanted) {
   }
   genExpression(e->left, wanted);
   if (wanted && e->left != nullptr && e->left->op != O_NULL) genCast(e->type, e->left->type, e->line, exprColumn(e));
-  if (wanted && !leaves) genPop(slotSize(e->type));
+  if (wanted && !leaves) genPop(stackSlots(e->type));
   return leaves;
 }
 
@@ -1319,7 +1319,7 @@ void genNode(ExprNode* e, bool wanted, int32_t d0, bool leftDone) {
   // this and a new object are never null.
   if (leaves && (e->flags & EXPR_EXPLICIT_OUTER) != 0 && e->op != O_THIS && e->op != O_NEW) genNullCheck(e);
   foldStackDepth();
-  classGen.stackDepth = d0 + (leaves ? slotSize(e->type) : 0);
+  classGen.stackDepth = d0 + (leaves ? stackSlots(e->type) : 0);
 }
 
 }  // namespace

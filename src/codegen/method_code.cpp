@@ -175,7 +175,7 @@ static void currentSpot(CodePiece** piece, int32_t* offset) {
   *offset = c.staged;
 }
 
-void addLineNumber(int32_t line) {
+void addLineNumberEntry(int32_t line) {
   MethodCode& c = code();
   if (!c.recordLines) return;
   CodePiece* piece;
@@ -265,9 +265,19 @@ int32_t resolveJumps() {
     longest += p->kind == PIECE_SWITCH_PAD ? 3 : p->currentSize;
   }
   if (longest <= 32767) {
-    for (CodePiece* p = c.firstPiece; p != nullptr; p = p->next)
-      if (isJump(p->kind)) p->currentSize = p->shortSize;
-    c.length = layOut();
+    // Every jump short, laid out in the same pass.
+    int32_t offset = 0;
+    for (CodePiece* p = c.firstPiece; p != nullptr; p = p->next) {
+      p->codeOffset = offset;
+      if (isJump(p->kind)) {
+        p->currentSize = p->shortSize;
+      } else if (p->kind == PIECE_SWITCH_PAD) {
+        p->shortSize = (4 - offset % 4) % 4;
+        p->currentSize = p->shortSize;
+      }
+      offset += p->currentSize;
+    }
+    c.length = offset;
     c.laidOut = nullptr;
     return c.length;
   }

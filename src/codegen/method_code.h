@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "codegen/output_buffers.h"
+
 struct ClassDef;
 struct Member;
 struct Scope;
@@ -142,8 +144,10 @@ inline void emitByte(uint32_t byte) {
 }
 
 inline void emitShort(uint32_t value) {
-  emitByte(value >> 8);
-  emitByte(value);
+  MethodCode& c = methodCode;
+  if (c.staged + 2 > CODE_STAGING_SIZE) flushCode();
+  storeU2(value, c.staging + c.staged);
+  c.staged += 2;
 }
 
 void emitInt(uint32_t value);
@@ -166,7 +170,14 @@ void emitSwitchOffset(CodePiece* padPiece, StmtNode* label);
 // Line numbers: kept only when the method's body comes from source and line numbers are on
 // (not -g:nodebug). The same line twice in a row gives one entry; two lines at one position with
 // no label placed between them after code keep the larger.
-void addLineNumber(int32_t line);
+void addLineNumberEntry(int32_t line);
+inline void addLineNumber(int32_t line) {
+  const MethodCode& c = methodCode;
+  // The commonest case, the line of the last entry again at an open piece, needs no call.
+  if (!c.recordLines || (c.lastLine != nullptr && c.lastLine->line == line && c.currentPiece->kind == PIECE_OPEN))
+    return;
+  addLineNumberEntry(line);
+}
 // Local variables (null for `this`): an entry opens here; a variable with an entry is linked to it
 // (Member::localEntry), and endLocalVariable closes that entry here.
 void addLocalVariable(Member* variable);

@@ -33,6 +33,22 @@ void newOutputBuffer(OutputBuffer* buffer);
 // Links a fresh chunk behind the current one; putByte calls it when the current chunk is full.
 void addOutputChunk(OutputBuffer* buffer);
 
+// Big-endian stores into a flat byte array (the class-file header, a constant's bytes).
+inline void storeU2(uint32_t value, uint8_t* address) {
+  auto half = static_cast<uint16_t>(value);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  half = __builtin_bswap16(half);
+#endif
+  std::memcpy(address, &half, 2);
+}
+
+inline void storeU4(uint32_t value, uint8_t* address) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  value = __builtin_bswap32(value);
+#endif
+  std::memcpy(address, &value, 4);
+}
+
 inline void putByte(uint32_t byte, OutputBuffer* buffer) {
   if (buffer->free == 0) addOutputChunk(buffer);
   buffer->current->bytes[OUTPUT_CHUNK_PAYLOAD - buffer->free] = static_cast<uint8_t>(byte);
@@ -43,9 +59,7 @@ inline void putByte(uint32_t byte, OutputBuffer* buffer) {
 // else byte by byte across its end.
 inline void putShort(uint32_t value, OutputBuffer* buffer) {
   if (buffer->free >= 2) {
-    uint8_t* at = buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free);
-    at[0] = static_cast<uint8_t>(value >> 8);
-    at[1] = static_cast<uint8_t>(value);
+    storeU2(value, buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free));
     buffer->free -= 2;
     return;
   }
@@ -54,6 +68,11 @@ inline void putShort(uint32_t value, OutputBuffer* buffer) {
 }
 
 inline void putInt(uint32_t value, OutputBuffer* buffer) {
+  if (buffer->free >= 4) {
+    storeU4(value, buffer->current->bytes + (OUTPUT_CHUNK_PAYLOAD - buffer->free));
+    buffer->free -= 4;
+    return;
+  }
   putShort(value >> 16, buffer);
   putShort(value, buffer);
 }
@@ -86,17 +105,6 @@ BufferPosition bufferWritePosition(const OutputBuffer* buffer);
 // Overwrite a u2 or u4 written at `place`, wherever its bytes came to lie.
 void patchShort(uint32_t value, BufferPosition place);
 void patchInt(uint32_t value, BufferPosition place);
-
-// Big-endian stores into a flat byte array (the class-file header, a constant's bytes).
-inline void storeU2(uint32_t value, uint8_t* address) {
-  address[0] = static_cast<uint8_t>(value >> 8);
-  address[1] = static_cast<uint8_t>(value);
-}
-
-inline void storeU4(uint32_t value, uint8_t* address) {
-  storeU2(value >> 16, address);
-  storeU2(value, address + 2);
-}
 
 // Appends the buffer's bytes to `destination` at *offset and advances *offset past them.
 void copyBuffer(const OutputBuffer* buffer, uint8_t* destination, int32_t* offset);

@@ -270,7 +270,7 @@ void genReturn(StmtNode* s) {
     returnValueSlots = 0;
   } else if (s->expression != nullptr && s->expression->type != nullptr) {
     // The value waits on the stack while monitors are released.
-    returnValueSlots = slotSize(s->expression->type);
+    returnValueSlots = stackSlots(s->expression->type);
   }
 }
 
@@ -467,15 +467,116 @@ void genSwitch(StmtNode* s) {
   }
 }
 
+namespace {
+
+// The code of a statement the running code reaches, other than a handler's start.
+void genLiveStatement(StmtNode* s) {
+  // Checking only: the expressions may have failed, and no code is kept. A finally call still
+  // marks what follows a finally that cannot complete, and the expressions get the checks of
+  // their code.
+  if (classGen.checkOnly) {
+    if (s->kind == ST_CALL_FINALLY) genCallFinally(s);
+    checkUngeneratedExpression(s->expression);
+    return;
+  }
+  switch (s->kind) {
+    case ST_EXPR:
+      genExpression(s->expression, false);
+      break;
+    case ST_RETURN:
+      genReturn(s);
+      break;
+    case ST_THROW:
+      genExpression(s->expression, true);
+      emitByte(OP_ATHROW);
+      break;
+    case ST_GOTO:
+      genGoto(s);
+      break;
+    case ST_IF_TRUE:
+      genConditionalJump(s);
+      break;
+    case ST_SWITCH:
+      genSwitch(s);
+      break;
+    case ST_MON_ENTER:
+      genMonitorEnter(s);
+      break;
+    case ST_MON_EXIT:
+      genMonitorExit(s);
+      break;
+    case ST_CALL_FINALLY:
+      genCallFinally(s);
+      break;
+    case ST_ENTER_FINALLY:
+      raiseStackDepth(1);  // the return address
+      if (s->variable != nullptr) genStoreLocal(s->variable);
+      break;
+    case ST_ENTER_CATCH:
+      genEnterCatch(s);
+      break;
+    case ST_RETURN_FINISH:
+      genReturnFinish(s);
+      break;
+    case ST_TRY:
+    case ST_NULL:
+    case ST_DECLARATION:
+      break;
+    default:
+      internalError(s, "no gen");
+      break;
+  }
+}
+
+// The work of a label or scope statement, whether or not it is reached.
+void genMarkStatement(StmtNode* s) {
+  if (s->kind == ST_LABEL) {
+    placeLabel(s);
+  } else if (s->kind == ST_LEAVE_SCOPE) {
+    endLocalVariable(s->variable);
+  } else if (global.localVariableTables && s->variable != nullptr && s->variable->localEntry == nullptr) {
+    addLocalVariable(s->variable);
+  }
+}
+
+constexpr uint32_t kindBit(int32_t kind) {
+  return 1u << kind;
+}
+
+constexpr uint32_t MARK_KINDS = kindBit(ST_LABEL) | kindBit(ST_LEAVE_SCOPE) | kindBit(ST_BEGIN_SCOPE);
+// The kinds that need nothing around their code but the line: no region cut or finally mark, no
+// initializer check, no handler.
+constexpr uint32_t PLAIN_KINDS = MARK_KINDS | kindBit(ST_EXPR) | kindBit(ST_RETURN) | kindBit(ST_THROW) |
+                                 kindBit(ST_GOTO) | kindBit(ST_IF_TRUE) | kindBit(ST_SWITCH) | kindBit(ST_TRY) |
+                                 kindBit(ST_DECLARATION);
+// Reached by both the running code and the language (so no report), and not repeated.
+constexpr uint32_t PLAIN_FLAGS_MASK = STMT_REACHABLE | STMT_LANGUAGE_REACHABLE | STMT_REPEATED;
+constexpr uint32_t PLAIN_FLAGS = STMT_REACHABLE | STMT_LANGUAGE_REACHABLE;
+
+}  // namespace
+
 bool genStatements(StmtNode* first, StmtNode* last) {
   int32_t entryDepth = classGen.stackDepth;
   bool falls = true;
+  bool tracing = (global.traceLevel & TRACE_FLOW) != 0;
   for (StmtNode* s = first; s != nullptr; s = s->next) {
+    foldStackDepth();
+    classGen.stackDepth = entryDepth;
+    // The common statement takes the short way.
+    if ((s->flags & PLAIN_FLAGS_MASK) == PLAIN_FLAGS && ((PLAIN_KINDS >> s->kind) & 1) != 0 &&
+        pendingResumes.empty() && !tracing) {
+      if (s->line != 0) addLineNumber(s->line);
+      if ((MARK_KINDS >> s->kind) & 1)
+        genMarkStatement(s);
+      else
+        genLiveStatement(s);
+      falls = !isDeadEndStatement(s);
+      if (s == last) break;
+      continue;
+    }
     // Only a repeated statement (an initializer copied into each constructor) is quiet.
     std::optional<QuietDiagnostics> repeated;
     if (s->flags & STMT_REPEATED) repeated.emplace(true);
-    foldStackDepth();
-    classGen.stackDepth = entryDepth;
     bool live = isReachable(s);
     // A cut lasts through the run of finally calls and monitor exits and its goto or return,
     // whether or not that is reached (a finally that cannot complete leaves it unreachable).
@@ -493,83 +594,15 @@ bool genStatements(StmtNode* first, StmtNode* last) {
     // What the language reaches gets the checks of its code, whether or not it runs.
     if (!live && (s->flags & STMT_LANGUAGE_REACHABLE) != 0) checkUngeneratedExpression(s->expression);
 
-    bool handler = false;
-    switch (s->kind) {
-      case ST_LABEL:
-        placeLabel(s);
-        break;
-      case ST_LEAVE_SCOPE:
-        endLocalVariable(s->variable);
-        break;
-      case ST_BEGIN_SCOPE:
-        if (global.localVariableTables && s->variable != nullptr && s->variable->localEntry == nullptr)
-          addLocalVariable(s->variable);
-        break;
-      case ST_CATCH:
-      case ST_FINALLY:
-        handler = true;
-        falls = genHandler(s);
-        break;
-      default:
-        if (!live) break;
-        // Checking only: the expressions may have failed, and no code is kept. A finally call
-        // still marks what follows a finally that cannot complete, and the expressions get the
-        // checks of their code.
-        if (classGen.checkOnly) {
-          if (s->kind == ST_CALL_FINALLY) genCallFinally(s);
-          checkUngeneratedExpression(s->expression);
-          break;
-        }
-        switch (s->kind) {
-          case ST_EXPR:
-            genExpression(s->expression, false);
-            break;
-          case ST_RETURN:
-            genReturn(s);
-            break;
-          case ST_THROW:
-            genExpression(s->expression, true);
-            emitByte(OP_ATHROW);
-            break;
-          case ST_GOTO:
-            genGoto(s);
-            break;
-          case ST_IF_TRUE:
-            genConditionalJump(s);
-            break;
-          case ST_SWITCH:
-            genSwitch(s);
-            break;
-          case ST_MON_ENTER:
-            genMonitorEnter(s);
-            break;
-          case ST_MON_EXIT:
-            genMonitorExit(s);
-            break;
-          case ST_CALL_FINALLY:
-            genCallFinally(s);
-            break;
-          case ST_ENTER_FINALLY:
-            raiseStackDepth(1);  // the return address
-            if (s->variable != nullptr) genStoreLocal(s->variable);
-            break;
-          case ST_ENTER_CATCH:
-            genEnterCatch(s);
-            break;
-          case ST_RETURN_FINISH:
-            genReturnFinish(s);
-            break;
-          case ST_TRY:
-          case ST_NULL:
-          case ST_DECLARATION:
-            break;
-          default:
-            internalError(s, "no gen");
-            break;
-        }
-        break;
+    if (s->kind == ST_CATCH || s->kind == ST_FINALLY) {
+      falls = genHandler(s);
+    } else {
+      if ((MARK_KINDS >> s->kind) & 1)
+        genMarkStatement(s);
+      else if (live)
+        genLiveStatement(s);
+      falls = live && !isDeadEndStatement(s);
     }
-    if (!handler) falls = live && !isDeadEndStatement(s);
     if (s == last) break;
   }
   foldStackDepth();

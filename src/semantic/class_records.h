@@ -155,6 +155,9 @@ struct ClassDef {
   int32_t classNumber;
   Member* outerThisField;
   uint16_t state;
+  // Code generation: the index of the class's Class entry in the pool numbered classPool.
+  uint16_t classIndex;
+  uint32_t classPool;
   AssignSets* blankFinalResult;  // definite assignment at the exits of the constructor or initializer generated
   uint32_t walkMark;  // the last supertype walk that visited the class
   uint32_t lookupMark;   // the last name lookup that visited the class
@@ -271,6 +274,11 @@ struct Member {
   Parameter* parameters;    // methods
   uint32_t variableFlags;   // variables: VAR_ bits
   uint8_t constantState;
+  // Code generation: the reference last made to the member, its tag and index in the pool numbered
+  // refPool.
+  uint8_t refTag;
+  uint16_t refIndex;
+  uint32_t refPool;
   void* constantValue;  // int32_t, int64_t, double or StringValue, by the variable's type
   uint32_t methodFlags;  // METHOD_ bits
   Member* original;  // a copied field's source; the variable a captured-value field stands for

@@ -265,6 +265,7 @@ Member* copyMember(const Member* member) {
   copy->next = nullptr;
   copy->owner = nullptr;
   copy->keptDescriptor = nullptr;
+  copy->refPool = 0;
   return copy;
 }
 

@@ -46,11 +46,20 @@ inline void* arenaAllocUncleared(Arena* arena, size_t n) {
   return arenaAllocFromNewBlock(arena, n);
 }
 
+// Zeroes n bytes in pieces of at most 2 KiB: the C library clears a larger piece with a string
+// instruction, which takes an instruction a byte.
+inline void clearArenaBytes(void* at, size_t n) {
+  constexpr size_t PIECE = 2048;
+  auto* bytes = static_cast<char*>(at);
+  for (; n > PIECE; n -= PIECE, bytes += PIECE) std::memset(bytes, 0, PIECE);
+  std::memset(bytes, 0, n);
+}
+
 // n zeroed bytes, rounded up to eight. A record's size is known where it is made, so its clearing
 // is a few stores there.
 inline void* arenaAlloc(Arena* arena, size_t n) {
   void* piece = arenaAllocUncleared(arena, n);
-  std::memset(piece, 0, (n + 7) & ~size_t{7});
+  clearArenaBytes(piece, (n + 7) & ~size_t{7});
   return piece;
 }
 

@@ -123,6 +123,12 @@ TEST_F(PoolTest, ModifiedUtf8TakesOneTwoOrThreeBytesPerCharacter) {
       {std::u16string(u"abcdef") + u'\0' + u"gh", {'a', 'b', 'c', 'd', 'e', 'f', 0xC0, 0x80, 'g', 'h'}},
       {u"abcd\u00E9fghij", {'a', 'b', 'c', 'd', 0xC3, 0xA9, 'f', 'g', 'h', 'i', 'j'}},
       {u"a\u0100cdefgh", {'a', 0xC4, 0x80, 'c', 'd', 'e', 'f', 'g', 'h'}},
+      // And eight at a time before that: a unit with its top bit set is no plain character.
+      {u"abcdefghijklmnopq", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'}},
+      {std::u16string(u"abcdefghi") + u'\0' + u"klmnop",
+       {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0xC0, 0x80, 'k', 'l', 'm', 'n', 'o', 'p'}},
+      {u"abcdefghij\u8000lmnop", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 0xE8, 0x80, 0x80, 'l', 'm', 'n', 'o', 'p'}},
+      {u"abcdefg\u0080", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xC2, 0x80}},
   };
   for (const Case& c : cases) {
     int32_t end = toModifiedUtf8(c.text.data(), static_cast<int32_t>(c.text.size()), 2, 3);
@@ -273,16 +279,27 @@ TEST_F(PoolTest, TheTablesStayShortAtTheLargestPool) {
     addInteger(i);
   }
   EXPECT_EQ(classGen.pool.count, 80000);
-  EXPECT_LE(classGen.pool.utf8Entries, 2 * classGen.pool.utf8Buckets);
+  EXPECT_LE(2 * classGen.pool.textCount, classGen.pool.textMask + 1);
   EXPECT_LE(classGen.pool.constantEntries, 2 * classGen.pool.constantBuckets);
+  // The pool's texts lie in short runs of taken slots.
   int32_t longest = 0;
-  for (uint32_t b = 0; b < classGen.pool.utf8Buckets; b++) {
-    int32_t length = 0;
-    for (const Utf8Entry* e = classGen.pool.utf8Table[b]; e != nullptr; e = e->next) length++;
-    if (length > longest) longest = length;
+  int32_t run = 0;
+  for (uint32_t at = 0; at <= classGen.pool.textMask; at++) {
+    run = classGen.pool.texts[at].text != nullptr ? run + 1 : 0;
+    if (run > longest) longest = run;
   }
-  EXPECT_LE(longest, 12);
+  EXPECT_LE(longest, 16);
   EXPECT_EQ(addUtf8("f30000"), 60001) << "found again after the tables grew";
+  // References and NameAndType entries keep a table of their own, keyed by the tag and both indexes.
+  // (The indexes past the limit come back cut to 16 bits.)
+  uint16_t nameAndType = addNameAndTypeIndexes(1, 3);
+  int32_t before = classGen.pool.count;
+  for (uint16_t i = 1; i <= 3000; i++) addMemberRefIndexes(CONSTANT_METHOD, i, nameAndType);
+  EXPECT_LE(2 * classGen.pool.pairCount, classGen.pool.pairMask + 1);
+  EXPECT_EQ(addMemberRefIndexes(CONSTANT_METHOD, 7, nameAndType), static_cast<uint16_t>(before + 7));
+  EXPECT_EQ(addMemberRefIndexes(CONSTANT_FIELD, 7, nameAndType), static_cast<uint16_t>(before + 3001))
+      << "the tag is part of the key";
+  EXPECT_EQ(addNameAndTypeIndexes(1, 3), nameAndType);
   EXPECT_EQ(findUtf8("f39999", 6, 1)->index, 79999) << "an index past the limit does not wrap";
   EXPECT_EQ(poolSlot(70000).utf8, nullptr) << "indexes past the limit are counted, not recorded";
 }

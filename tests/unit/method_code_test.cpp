@@ -194,19 +194,24 @@ TEST_F(MethodCodeTest, AShortJumpThatGrownPaddingPutsOutOfRangeGoesLongAgain) {
 }
 
 TEST_F(MethodCodeTest, StagedBytesSpanManyPiecesUnchanged) {
-  Bytes expected;
-  StmtNode* start = label();
-  placeLabel(start);
-  for (int32_t i = 0; i < 1000; i++) {
-    emitByte(OP_ICONST_0 + i % 5);
-    expected.push_back(static_cast<uint8_t>(OP_ICONST_0 + i % 5));
+  // Operands that fit the staging area, end at its end or would cross it.
+  for (int32_t prefix : {1000, CODE_STAGING_SIZE - 2, CODE_STAGING_SIZE - 1, 2 * CODE_STAGING_SIZE - 3}) {
+    initMethodCode(nullptr);
+    Bytes expected;
+    StmtNode* start = label();
+    placeLabel(start);
+    for (int32_t i = 0; i < prefix; i++) {
+      emitByte(OP_ICONST_0 + i % 5);
+      expected.push_back(static_cast<uint8_t>(OP_ICONST_0 + i % 5));
+    }
+    emitShort(0x1234);
+    emitInt(0x56789ABC);
+    emitShort(0xDEF0);
+    for (uint8_t b : {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}) expected.push_back(b);
+    Bytes code = layOut();
+    EXPECT_EQ(code, expected) << "after " << prefix;
+    EXPECT_EQ(resolveJumps(), prefix + 8);
   }
-  emitShort(0x1234);
-  emitInt(0x56789ABC);
-  for (uint8_t b : {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}) expected.push_back(b);
-  Bytes code = layOut();
-  EXPECT_EQ(code, expected);
-  EXPECT_EQ(resolveJumps(), 1006);
 }
 
 TEST_F(MethodCodeTest, LinesKeepOneEntryPerPositionAndPerRun) {
