@@ -795,6 +795,12 @@ namespace {
 // inherited one beside a different one of an enclosing class is warned about.
 ClassDef* findInnerClassOnce(ClassDef* cls, Identifier* name, int32_t line, int32_t column, const ClassDef* from) {
   if (cls == nullptr || name == nullptr) return nullptr;
+  // A name that no local or member class has: only an enclosing class of the name answers.
+  if ((name->marks & IDENTIFIER_NAMES_MEMBER_CLASS) == 0) {
+    for (ClassDef* around = cls->outer; around != nullptr; around = around->outer)
+      if (around->name == name) return around;
+    return nullptr;
+  }
   ClassDef* foundIn = cls;
   ClassDef* found = findLocalClass(cls, name, &foundIn);
   MemberClassSearch search;
