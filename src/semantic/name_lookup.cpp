@@ -401,6 +401,12 @@ Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, 
   return findInScope(scope, name, [&](Member* m) { return accept(m, context); });
 }
 
+Member* findOwnLocal(Scope* scope, const ClassDef* cls, const Identifier* name) {
+  for (Scope* s = scope; s != nullptr && s->owner == cls; s = s->outer)
+    if (Member* m = findInScope(s, name, isLocalEntry)) return m;
+  return nullptr;
+}
+
 // Locals first: the open scopes from the innermost outward, the first local or parameter of the
 // name winning. Where the scopes pass from a local class's body into the method around it, the
 // class's own fields and what it inherits come before that method's locals, as they stand closer.

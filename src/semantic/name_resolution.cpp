@@ -202,6 +202,13 @@ namespace {
 ExprNode* findSimpleName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter, Member** notMember) {
   if (expression == nullptr || expression->op != O_ID || expression->member != nullptr || expression->type != nullptr)
     return expression;
+  // Most names are locals of the body being parsed: bound at once, with none of the field steps.
+  if (cls != nullptr && cls == global.ctx.enclosing) {
+    if (Member* local = findOwnLocal(scope, cls, expression->name)) {
+      bindVariable(expression, local);
+      return local->kind == MK_VARIABLE ? resolveVariableUse(expression) : expression;
+    }
+  }
   int32_t line = expression->line;
   int32_t column = expression->column;
   ClassDef* outside = nullptr;
