@@ -4,6 +4,8 @@
 // gets an error placeholder, so it is reported once.
 #include "semantic/class_lookup.h"
 
+#include <emmintrin.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,13 +94,30 @@ class PathText {
 // through as they stand.
 bool copyPlainName(char* to, const Identifier* name) {
   const uint16_t* c = identifierChars(name);
-  bool plain = true;
-  for (int32_t i = 0; i < name->length; i++) {
-    uint16_t character = c[i];
-    plain &= character < 0x80 && character != '\\' && character != '~';
+  int32_t length = name->length;
+  // Eight characters at a time: any bit above the low seven, and each backslash or tilde, is kept
+  // in `unplain`; each character's low byte is stored (for a character above 0xff a byte that is
+  // not read, the name being no plain one).
+  const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xff80));
+  const __m128i backslash = _mm_set1_epi16('\\');
+  const __m128i tilde = _mm_set1_epi16('~');
+  __m128i unplain = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    unplain = _mm_or_si128(unplain, _mm_and_si128(v, high));
+    unplain = _mm_or_si128(unplain, _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, tilde)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(v, v));
+  }
+  uint32_t bits = 0;
+  uint32_t special = 0;
+  for (; i < length; i++) {
+    uint32_t character = c[i];
+    bits |= character;
+    special |= static_cast<uint32_t>(character == '\\') | static_cast<uint32_t>(character == '~');
     to[i] = static_cast<char>(character);
   }
-  return plain;
+  return bits < 0x80 && special == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(unplain, _mm_setzero_si128())) == 0xffff;
 }
 
 // A name in the host encoding, never empty for a non-empty name: a plain name is copied as it
