@@ -483,7 +483,7 @@ ClassDef* protectedAccessClass(ClassDef* from, const Member* member, ClassDef* t
   return nullptr;
 }
 
-void checkDeprecatedUse(Member* member, int32_t line, int32_t column) {
+void noteDeprecatedUse(Member* member, int32_t line, int32_t column) {
   if (member == nullptr || member->owner == nullptr) return;
   bool kind = member->kind == MK_VARIABLE || member->kind == MK_METHOD || member->kind == MK_CONSTRUCTOR;
   bool deprecated = (kind && (member->modifiers & M_DEPRECATED) != 0) || (member->owner->flags & CF_DEPRECATED) != 0;

@@ -6,10 +6,9 @@
 
 #include <cstdint>
 
-struct ClassDef;
+#include "semantic/class_records.h"
+
 struct ExprNode;
-struct Identifier;
-struct Member;
 struct Scope;
 
 // The members of the name in the scope's list, in list order, offered to `accept` until it
@@ -63,7 +62,14 @@ ClassDef* protectedAccessClass(ClassDef* from, const Member* member, ClassDef* t
 // The walks through supertypes number the classes they visit (ClassDef::lookupMark); with the
 // class table emptied the numbers start again, and the remembered method lookups are forgotten.
 void resetLookupWalks();
-void checkDeprecatedUse(Member* member, int32_t line, int32_t column);
+// A use of a deprecated field, method or constructor, or of a member of a deprecated class, from
+// another class: warned about. Asked of every member used: one that is neither is passed in line.
+void noteDeprecatedUse(Member* member, int32_t line, int32_t column);
+inline void checkDeprecatedUse(Member* member, int32_t line, int32_t column) {
+  if (member != nullptr && member->owner != nullptr &&
+      ((member->modifiers & M_DEPRECATED) != 0 || (member->owner->flags & CF_DEPRECATED) != 0))
+    noteDeprecatedUse(member, line, column);
+}
 bool isStaticContext(const Member* method);
 // The static context of the code being parsed: a static initializer or field initializer
 // (global.ctx.flags), or a static initializer block or static method as current method.
