@@ -1030,7 +1030,7 @@ ClassDef* enterClassStub(ClassRef* ref) {
   return cls;
 }
 
-bool isResolvedType(Type* type) {
+bool resolveTypeNow(Type* type) {
   while (type != nullptr && type->kind == TK_ARRAY) type = type->element;
   if (type == nullptr) return false;
   if (type->kind != TK_CLASS) return true;
