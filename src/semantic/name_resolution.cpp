@@ -206,7 +206,9 @@ ExprNode* findSimpleName(ClassDef* cls, Scope* scope, ExprNode* expression, bool
   if (cls != nullptr && cls == global.ctx.enclosing) {
     if (Member* local = findOwnLocal(scope, cls, expression->name)) {
       bindVariable(expression, local);
-      return local->kind == MK_VARIABLE ? resolveVariableUse(expression) : expression;
+      // Only a constant local is folded to its value (resolveVariableUse).
+      return local->kind == MK_VARIABLE && local->constantState == FIELD_CONSTANT_KEPT ? resolveVariableUse(expression)
+                                                                                        : expression;
     }
   }
   int32_t line = expression->line;
