@@ -113,7 +113,12 @@ class ConstantParseScope {
 ExprNode* findSimpleName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter, Member** notMember);
 // A dotted name: null when it denotes nothing (a package is no value), with *notMember as above
 // for its first part.
-ExprNode* resolveDotted(ExprNode* expression, Member** notMember);
+[[gnu::noinline]] ExprNode* resolveDotted(ExprNode* expression, Member** notMember);
+// findSimpleName for a name that is no local of the current class's body.
+[[gnu::noinline]] ExprNode* findNonLocalName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter,
+                                             Member** notMember);
+// A name that resolveName found nothing for: reported, and marked erroneous.
+[[gnu::noinline]] ExprNode* reportNameFailure(ExprNode* expression, Member* notMember);
 
 }  // namespace
 
@@ -152,6 +157,12 @@ ExprNode* resolveName(ExprNode* expression) {
                          ? findSimpleName(global.ctx.enclosing, global.ctx.scope, expression, true, &notMember)
                          : resolveDotted(expression, &notMember);
   if (result != nullptr) return result;
+  return reportNameFailure(expression, notMember);
+}
+
+namespace {
+
+ExprNode* reportNameFailure(ExprNode* expression, Member* notMember) {
   if (notMember != nullptr) {
     NameParts parts(expression);
     reportNotMember(notMember, parts.first()->line, parts.first()->column);
@@ -160,6 +171,8 @@ ExprNode* resolveName(ExprNode* expression) {
   }
   return markError(expression);
 }
+
+}  // namespace
 
 // A name that is no variable, class or field: the class that the longest run of parts from the
 // start naming an existing package leads to and does not hold; when no such run is there, its
@@ -211,6 +224,10 @@ ExprNode* findSimpleName(ClassDef* cls, Scope* scope, ExprNode* expression, bool
                                                                                         : expression;
     }
   }
+  return findNonLocalName(cls, scope, expression, searchOuter, notMember);
+}
+
+ExprNode* findNonLocalName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter, Member** notMember) {
   int32_t line = expression->line;
   int32_t column = expression->column;
   ClassDef* outside = nullptr;
