@@ -677,9 +677,14 @@ void checkCircularSuper(ClassDef* superClass, ClassDef* cls) {
 }
 
 ClassDef* resolveClassByName(Identifier* name, ClassDef* contextClass, int32_t line, int32_t column) {
-  ClassRef* ref = newClassRefHere(nullptr, name, contextClass, line, column);
-  resolveRef(ref);
-  return ref->resolved != nullptr && ref->resolved->kind != CLASS_KIND_ERROR ? ref->resolved : nullptr;
+  // A reference of its own for the one resolution, which keeps no pointer to it.
+  ClassRef ref{};
+  ref.name = name;
+  ref.context = contextClass;
+  ref.line = line;
+  ref.column = column;
+  resolveRef(&ref);
+  return ref.resolved != nullptr && ref.resolved->kind != CLASS_KIND_ERROR ? ref.resolved : nullptr;
 }
 
 ClassDef* findLocalClass(ClassDef* cls, Identifier* name, ClassDef** foundIn) {
