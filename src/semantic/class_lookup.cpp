@@ -843,7 +843,9 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
     ref->resolved = fromClass;
     return;
   }
-  if (fromClass != nullptr) {
+  // A top-level class finds a name that no local or member class has in none of its own.
+  if (fromClass != nullptr && name != nullptr &&
+      (fromClass->outer != nullptr || (name->marks & IDENTIFIER_NAMES_MEMBER_CLASS) != 0)) {
     if (ClassDef* inner = findInnerClassUnique(fromClass, name, line, column, fromClass)) {
       mergeFlags(ref, inner);
       ref->resolved = inner;
