@@ -458,7 +458,7 @@ bool reachesBySuperclass(ClassDef* from, const ClassDef* owner) {
 // Private: the owner itself or another class of its outermost class. Protected: the owner's
 // package, or a subclass of the owner; the body of a class nested in such a subclass counts as
 // the subclass's. Package access: the owner's package. Public: everywhere.
-bool isAccessible(ClassDef* from, const Member* member) {
+bool isAccessibleByRules(ClassDef* from, const Member* member) {
   ClassDef* owner = member->owner;
   if (from == nullptr || owner == nullptr || from == owner) return true;
   bool classMember = member->kind == MK_VARIABLE || member->kind == MK_METHOD || member->kind == MK_CONSTRUCTOR;

@@ -53,7 +53,14 @@ struct MethodMiss {
 // when given, then tells which.
 Member* lookupMethod(ClassDef* cls, Identifier* name, bool noOuterSearch, ExprNode* arguments,
                      ClassDef** foundOutside, int32_t line, int32_t column, MethodMiss* miss = nullptr);
-bool isAccessible(ClassDef* from, const Member* member);
+// Whether code of `from` may use the member; a public field, method or constructor is answered in
+// line.
+bool isAccessibleByRules(ClassDef* from, const Member* member);
+inline bool isAccessible(ClassDef* from, const Member* member) {
+  bool classMember = member->kind == MK_VARIABLE || member->kind == MK_METHOD || member->kind == MK_CONSTRUCTOR;
+  if (classMember && (member->modifiers & (M_PUBLIC | M_PRIVATE | M_PROTECTED)) == M_PUBLIC) return true;
+  return isAccessibleByRules(from, member);
+}
 // The class whose body gives code of `from` its access to a protected member of a class of
 // another package: `from` or the innermost class around it that is a subclass of the member's
 // class and, for an instance member reached through an object of class `through` (null: `this`
