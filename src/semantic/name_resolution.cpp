@@ -24,6 +24,7 @@
 #include "support/diagnostics.h"
 #include "support/frame_stack.h"
 #include "support/global.h"
+#include "support/identifiers.h"
 #include "support/parser_context.h"
 #include "syntax/method_bodies.h"
 
@@ -309,8 +310,11 @@ NameMeaning readName(const NameParts& parts, int32_t last) {
       continue;
     }
     part->left = meaning.value;
-    // After a class name a field of the name comes before a member class of it.
-    if (meaning.value->op == O_CLASSREF && !hasFieldMember(meaning.value->classDef, part->name)) {
+    // After a class name a field of the name comes before a member class of it. A top-level class
+    // has no class of a name that no local or member class has (findInnerClassUnique).
+    if (meaning.value->op == O_CLASSREF && meaning.value->classDef != nullptr && part->name != nullptr &&
+        (meaning.value->classDef->outer != nullptr || (part->name->marks & IDENTIFIER_NAMES_MEMBER_CLASS) != 0) &&
+        !hasFieldMember(meaning.value->classDef, part->name)) {
       ClassDef* inner = findInnerClassUnique(meaning.value->classDef, part->name, part->line, part->column, global.ctx.enclosing);
       if (inner != nullptr) {
         meaning.value = resolveFieldAccess(makeClassRefNode(part, inner));
