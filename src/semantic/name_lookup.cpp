@@ -412,12 +412,16 @@ Member* findOwnLocal(Scope* scope, const ClassDef* cls, const Identifier* name) 
 // class's own fields and what it inherits come before that method's locals, as they stand closer.
 // Then the fields of the current class, its supertypes and its enclosing classes.
 Member* findVariable(Scope* scope, ClassDef* cls, Identifier* name, bool searchOuter, ClassDef** foundOutside,
-                     int32_t line, int32_t column, bool* staticReported, Member** notMember) {
+                     int32_t line, int32_t column, bool* staticReported, Member** notMember,
+                     bool ownLocalsSearched) {
   if (foundOutside != nullptr) *foundOutside = nullptr;
   if (notMember != nullptr) *notMember = nullptr;
   ClassDef* owner = scope != nullptr ? scope->owner : nullptr;
   Member* passedOver = nullptr;
-  for (Scope* s = scope; s != nullptr; s = s->outer) {
+  Scope* s = scope;
+  if (ownLocalsSearched && owner == cls)
+    while (s != nullptr && s->owner == cls) s = s->outer;
+  for (; s != nullptr; s = s->outer) {
     if (s->owner != owner) {
       // Only a local class has the locals of a method around it.
       if (owner != nullptr && (owner->flags & CF_LOCAL) != 0) {

@@ -23,9 +23,11 @@ Member* findOwnLocal(Scope* scope, const ClassDef* cls, const Identifier* name);
 // field named from a static context ("illegal.static.reference"), so the caller can keep the one
 // fault to its one diagnostic. notMember, when given and nothing is found, is set to a field of the
 // name that the search met but that is no member where it was met: private to a superclass, or
-// not accessible to the current class (reportNotMember says so).
+// not accessible to the current class (reportNotMember says so). ownLocalsSearched: findOwnLocal
+// found nothing in the scopes of `cls`, which are not searched again.
 Member* findVariable(Scope* scope, ClassDef* cls, Identifier* name, bool searchOuter, ClassDef** foundOutside,
-                     int32_t line, int32_t column, bool* staticReported = nullptr, Member** notMember = nullptr);
+                     int32_t line, int32_t column, bool* staticReported = nullptr, Member** notMember = nullptr,
+                     bool ownLocalsSearched = false);
 // Fields only. The class's own fields, then its superclass chain with the interfaces of each level,
 // then (searchOuter) the enclosing classes outward. A field hides the fields of its name in the
 // supertypes of its class even where it is no member itself.

@@ -229,12 +229,14 @@ ExprNode* findSimpleName(ClassDef* cls, Scope* scope, ExprNode* expression, bool
 }
 
 ExprNode* findNonLocalName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter, Member** notMember) {
+  bool ownLocalsSearched = cls != nullptr && cls == global.ctx.enclosing;
   int32_t line = expression->line;
   int32_t column = expression->column;
   ClassDef* outside = nullptr;
   bool staticReported = false;
   Member* variable =
-      findVariable(scope, cls, expression->name, searchOuter, &outside, line, column, &staticReported, notMember);
+      findVariable(scope, cls, expression->name, searchOuter, &outside, line, column, &staticReported, notMember,
+                   ownLocalsSearched);
   if (variable == nullptr) {
     ClassDef* named = classNamed(expression->name, cls);
     if (named == nullptr) return nullptr;
