@@ -172,7 +172,7 @@ ForeignEntry* findEntry(const ClassDef* host, const Member* target, bool superCa
 
 }  // namespace
 
-ClassDef* protectedAccessHost(ClassDef* from, const Member* member, ClassDef* through) {
+ClassDef* protectedMemberAccessHost(ClassDef* from, const Member* member, ClassDef* through) {
   if (from == nullptr || member == nullptr || member->owner == nullptr) return nullptr;
   if ((member->modifiers & M_PROTECTED) == 0 || (member->kind != MK_VARIABLE && member->kind != MK_METHOD)) return nullptr;
   if (packageOrRoot(from) == packageOrRoot(member->owner)) return nullptr;

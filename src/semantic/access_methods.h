@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-struct ClassDef;
-struct Member;
+#include "semantic/class_records.h"
 
 // The kinds of access method.
 constexpr int32_t ACCESSOR_CALL = 0;
@@ -37,8 +36,12 @@ ClassDef* accessTagClass(ClassDef* cls);
 // from a class around it (one that inherits it and that the object reached through, `through`,
 // is an instance of; null for any): the virtual machine lets only such a subclass (and the
 // package) reach it, so that class is the host of an access method. Null when the member is
-// reached directly.
-ClassDef* protectedAccessHost(ClassDef* from, const Member* member, ClassDef* through);
+// reached directly. Asked of every member used: one that is not protected is answered in line.
+ClassDef* protectedMemberAccessHost(ClassDef* from, const Member* member, ClassDef* through);
+inline ClassDef* protectedAccessHost(ClassDef* from, const Member* member, ClassDef* through) {
+  if (member == nullptr || (member->modifiers & M_PROTECTED) == 0) return nullptr;
+  return protectedMemberAccessHost(from, member, through);
+}
 // The access method `host` holds for a member of another class, made (numbered on with the host's
 // own) on the first request: a field's getter with its setter behind it, a method's call method;
 // with superCall, a call method that calls the member non-virtually, for Outer.super.m() in a

@@ -474,12 +474,7 @@ ExprNode* makeBinaryExpression(int32_t op, ExprNode* left, ExprNode* right, int3
   return markFrameValue(foldBinary(node), left->flags | right->flags);
 }
 
-ExprNode* promoteOperand(ExprNode* node, Type* target, int32_t line, int32_t column, bool exact) {
-  // Most often the operand is of the primitive type asked already, int or wider, or boolean.
-  if (node != nullptr && target != nullptr && node->op != O_NULL && node->type != nullptr) {
-    int32_t kind = node->type->kind;
-    if (kind == target->kind && (kind == TK_BOOLEAN || (kind >= TK_INT && kind <= TK_DOUBLE))) return node;
-  }
+ExprNode* promoteOperandFully(ExprNode* node, Type* target, int32_t line, int32_t column, bool exact) {
   if (node == nullptr || hasErrorType(node)) return node;
   if (target == nullptr || target->kind == TK_ERROR) return node;
   if (node->op == O_NULL) {
@@ -526,7 +521,7 @@ ExprNode* promoteOperand(ExprNode* node, Type* target, int32_t line, int32_t col
 
 // In order: the same type; null to a reference; a widening, or a constant that fits a narrower
 // char, byte or short (primitive targets get the conversion); anything else is refused.
-Type* convertForAssignment(Type* target, ExprNode** slot, int32_t line, int32_t column) {
+Type* convertForAssignmentFully(Type* target, ExprNode** slot, int32_t line, int32_t column) {
   ExprNode* node = *slot;
   if (node == nullptr || target == nullptr || hasErrorType(node) || target->kind == TK_ERROR) return &errorType;
   if (isErrorClassType(node->type) || isErrorClassType(target)) return target;

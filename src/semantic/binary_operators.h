@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "semantic/expression_nodes.h"
+
 struct ExprNode;
 struct Type;
 
@@ -13,6 +15,21 @@ ExprNode* makeBinaryExpression(int32_t op, ExprNode* left, ExprNode* right, int3
 // Numeric promotion of one operand towards `target`: char, byte and short become int (unless
 // exact and of the target's own kind), narrower types widen to a long, float or double target, and
 // references are only checked. The node, a conversion of it, or the node with the error type.
-ExprNode* promoteOperand(ExprNode* node, Type* target, int32_t line, int32_t column, bool exact);
+// Most often the operand is of the primitive type asked already, int or wider, or boolean: taken
+// in line.
+ExprNode* promoteOperandFully(ExprNode* node, Type* target, int32_t line, int32_t column, bool exact);
+inline ExprNode* promoteOperand(ExprNode* node, Type* target, int32_t line, int32_t column, bool exact) {
+  if (node != nullptr && target != nullptr && node->op != O_NULL && node->type != nullptr) {
+    int32_t kind = node->type->kind;
+    if (kind == target->kind && (kind == TK_BOOLEAN || (kind >= TK_INT && kind <= TK_DOUBLE))) return node;
+  }
+  return promoteOperandFully(node, target, line, column, exact);
+}
 // The target type, or the error type after a diagnostic; may replace *slot by a conversion.
-Type* convertForAssignment(Type* target, ExprNode** slot, int32_t line, int32_t column);
+// A value of the very type asked is taken in line.
+Type* convertForAssignmentFully(Type* target, ExprNode** slot, int32_t line, int32_t column);
+inline Type* convertForAssignment(Type* target, ExprNode** slot, int32_t line, int32_t column) {
+  const ExprNode* node = *slot;
+  if (node != nullptr && target != nullptr && node->type == target && target->kind != TK_ERROR) return target;
+  return convertForAssignmentFully(target, slot, line, column);
+}

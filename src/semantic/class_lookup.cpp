@@ -4,6 +4,8 @@
 // gets an error placeholder, so it is reported once.
 #include "semantic/class_lookup.h"
 
+#include <emmintrin.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,13 +94,30 @@ class PathText {
 // through as they stand.
 bool copyPlainName(char* to, const Identifier* name) {
   const uint16_t* c = identifierChars(name);
-  bool plain = true;
-  for (int32_t i = 0; i < name->length; i++) {
-    uint16_t character = c[i];
-    plain &= character < 0x80 && character != '\\' && character != '~';
+  int32_t length = name->length;
+  // Eight characters at a time: any bit above the low seven, and each backslash or tilde, is kept
+  // in `unplain`; each character's low byte is stored (for a character above 0xff a byte that is
+  // not read, the name being no plain one).
+  const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xff80));
+  const __m128i backslash = _mm_set1_epi16('\\');
+  const __m128i tilde = _mm_set1_epi16('~');
+  __m128i unplain = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    unplain = _mm_or_si128(unplain, _mm_and_si128(v, high));
+    unplain = _mm_or_si128(unplain, _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, tilde)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(v, v));
+  }
+  uint32_t bits = 0;
+  uint32_t special = 0;
+  for (; i < length; i++) {
+    uint32_t character = c[i];
+    bits |= character;
+    special |= static_cast<uint32_t>(character == '\\') | static_cast<uint32_t>(character == '~');
     to[i] = static_cast<char>(character);
   }
-  return plain;
+  return bits < 0x80 && special == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(unplain, _mm_setzero_si128())) == 0xffff;
 }
 
 // A name in the host encoding, never empty for a non-empty name: a plain name is copied as it
@@ -312,40 +331,40 @@ const PathEntryList* entriesHolding(Package* package, bool sourcePath) {
   return entryListOf(package, sourcePath);
 }
 
-// Characters that every host codeset spells as the same bytes, which a name's conversion passes
-// through as they stand.
-bool isPlainName(const Identifier* name) {
-  const uint16_t* c = identifierChars(name);
-  for (int32_t i = 0; i < name->length; i++)
-    if (c[i] >= 0x80 || c[i] == '\\' || c[i] == '~') return false;
-  return true;
-}
-
 // A class's file name in its package's directory, the name and extension as they stand, for a
 // name of plain characters: a directory's listing turns most probes away before the file's
-// path in an entry is made. Spelt only for a list that has a directory (an archive needs none);
-// empty for any other name, which the path's conversion answers.
+// path in an entry is made. The name is spelt at the first directory asked (an archive needs
+// none), once for the class file and the source both; any other name is left to the path's
+// conversion, and so is never turned away here.
 class FileLeaf {
  public:
-  FileLeaf(const Identifier* name, const char* extension, const PathEntryList* holding) {
-    bool anyDirectory = false;
-    for (int32_t k = 0; k < holding->count && !anyDirectory; k++) anyDirectory = holding->directories[k] != nullptr;
-    size_t extensionLength = std::strlen(extension);
-    if (!anyDirectory || name->length + extensionLength >= sizeof text_ || !isPlainName(name)) return;
-    const uint16_t* chars = identifierChars(name);
-    for (int32_t i = 0; i < name->length; i++) text_[i] = static_cast<char>(chars[i]);
-    std::memcpy(text_ + name->length, extension, extensionLength + 1);
-    length_ = name->length + static_cast<int32_t>(extensionLength);
-  }
-  // False only where the directory's listing has no such file.
-  bool mayBeIn(PathNode* directory) const {
-    return length_ == 0 || directory == nullptr || directoryMayHold(directory, text_, length_);
+  explicit FileLeaf(const Identifier* name) : name_(name) {}
+  FileLeaf(const FileLeaf&) = delete;
+  FileLeaf& operator=(const FileLeaf&) = delete;
+  // False only where the directory's listing has no file of the name and extension.
+  bool mayBeIn(PathNode* directory, const char* extension, int32_t extensionLength) {
+    if (directory == nullptr) return true;
+    if (spelling_ == UNSPELT)
+      spelling_ = name_->length + MAX_EXTENSION < static_cast<int32_t>(sizeof text_) && copyPlainName(text_, name_)
+                      ? PLAIN
+                      : CONVERTED;
+    if (spelling_ != PLAIN || extensionLength > MAX_EXTENSION) return true;
+    std::memcpy(text_ + name_->length, extension, extensionLength);
+    return directoryMayHold(directory, text_, name_->length + extensionLength);
   }
 
  private:
+  static constexpr int32_t MAX_EXTENSION = 8;
+  enum Spelling : uint8_t { UNSPELT, PLAIN, CONVERTED };
+  const Identifier* name_;
+  Spelling spelling_ = UNSPELT;
   char text_[256];
-  int32_t length_ = 0;
 };
+
+constexpr char CLASS_EXTENSION[] = ".class";
+constexpr char SOURCE_EXTENSION[] = ".java";
+constexpr int32_t CLASS_EXTENSION_LENGTH = sizeof CLASS_EXTENSION - 1;
+constexpr int32_t SOURCE_EXTENSION_LENGTH = sizeof SOURCE_EXTENSION - 1;
 
 // Whether the package's directory may hold the file that `member` (its path in the entry) names:
 // the directory's listing answers for its last component.
@@ -425,16 +444,16 @@ bool archiveMayHold(ZipFile* archive, Package* package, Identifier* name) {
   return length <= zipLongestName(archive);
 }
 
-ClassDef* lookupAlongClassPath(Package* package, Identifier* name, int32_t line, int32_t column) {
+ClassDef* lookupAlongClassPath(Package* package, Identifier* name, int32_t line, int32_t column, FileLeaf* leaf) {
   const PathEntryList* holding = entriesHolding(package, false);
-  FileLeaf leaf(name, ".class", holding);
   const char* member = nullptr;  // made at the first entry that may hold the class
   for (int32_t k = 0; k < holding->count; k++) {
     int32_t i = holding->indices[k];
     ZipFile* archive = global.classPathArchives[i];
     if (archive != nullptr && !archiveMayHold(archive, package, name)) continue;
-    if (archive == nullptr && !leaf.mayBeIn(holding->directories[k])) continue;
-    if (member == nullptr) member = zipEntryPath(package, name, ".class");
+    if (archive == nullptr && !leaf->mayBeIn(holding->directories[k], CLASS_EXTENSION, CLASS_EXTENSION_LENGTH))
+      continue;
+    if (member == nullptr) member = zipEntryPath(package, name, CLASS_EXTENSION);
     ClassDef* cls = findClassFileInEntry(global.classPathEntries[i], archive, holding->directories[k], package, name,
                                          member, line, column);
     if (cls != nullptr) return cls;
@@ -563,20 +582,22 @@ bool packageExists(Package* package) {
 }
 
 ClassDef* findClassFile(Package* package, Identifier* name, int32_t line, int32_t column) {
-  return lookupAlongClassPath(package, name, line, column);
+  FileLeaf leaf(name);
+  return lookupAlongClassPath(package, name, line, column, &leaf);
 }
 
-SourceFile* findAndParseSourceOnPath(Package* package, Identifier* name, int32_t, int32_t) {
+namespace {
+
+SourceFile* findSourceOnPath(Package* package, Identifier* name, FileLeaf* leaf) {
   const PathEntryList* holding = entriesHolding(package, true);
-  FileLeaf leaf(name, ".java", holding);
   const char* member = nullptr;  // made at the first entry that may hold the source
   std::string text;
   for (int32_t k = 0; k < holding->count; k++) {
     int32_t i = holding->indices[k];
     const char* entry = global.sourcePathEntries[i];
     if (global.sourcePathArchives[i] != nullptr || entry[0] == '\0') continue;
-    if (!leaf.mayBeIn(holding->directories[k])) continue;
-    if (member == nullptr) member = zipEntryPath(package, name, ".java");
+    if (!leaf->mayBeIn(holding->directories[k], SOURCE_EXTENSION, SOURCE_EXTENSION_LENGTH)) continue;
+    if (member == nullptr) member = zipEntryPath(package, name, SOURCE_EXTENSION);
     if (holding->directories[k] != nullptr && !directoryMayHold(holding->directories[k], member)) continue;
     if (!isRegularFileCached(pathInEntry(&text, entry, member), nullptr)) continue;
     char* path = mainArenaCopy(text.c_str());
@@ -584,6 +605,13 @@ SourceFile* findAndParseSourceOnPath(Package* package, Identifier* name, int32_t
     return addSourceFile(path);
   }
   return nullptr;
+}
+
+}  // namespace
+
+SourceFile* findAndParseSourceOnPath(Package* package, Identifier* name, int32_t, int32_t) {
+  FileLeaf leaf(name);
+  return findSourceOnPath(package, name, &leaf);
 }
 
 void loadClassFile(ClassDef* cls, ZipFile* archive, const char* entry, int32_t line, int32_t column) {
@@ -654,9 +682,10 @@ ClassDef* lookupClass(Package* package, Identifier* name, int32_t line, int32_t 
   if (name == nullptr) return nullptr;
   if (package == nullptr) package = &rootPackage;
   ClassDef* cls = findClassInPackage(package, name, 0, 0);
-  if (cls == nullptr) cls = findClassFile(package, name, line, column);
+  FileLeaf leaf(name);
+  if (cls == nullptr) cls = lookupAlongClassPath(package, name, line, column, &leaf);
   if (cls == nullptr) {
-    if (SourceFile* file = findAndParseSourceOnPath(package, name, line, column)) {
+    if (SourceFile* file = findSourceOnPath(package, name, &leaf)) {
       parseOnDemand(file);
       if (file->package == package) cls = findClassInPackage(package, name, 0, 0);
       if (cls == nullptr)
@@ -814,7 +843,9 @@ void findClassOfRef(SourceFile* file, ClassDef* fromClass, ClassRef* ref) {
     ref->resolved = fromClass;
     return;
   }
-  if (fromClass != nullptr) {
+  // A top-level class finds a name that no local or member class has in none of its own.
+  if (fromClass != nullptr && name != nullptr &&
+      (fromClass->outer != nullptr || (name->marks & IDENTIFIER_NAMES_MEMBER_CLASS) != 0)) {
     if (ClassDef* inner = findInnerClassUnique(fromClass, name, line, column, fromClass)) {
       mergeFlags(ref, inner);
       ref->resolved = inner;
@@ -1001,7 +1032,7 @@ ClassDef* enterClassStub(ClassRef* ref) {
   return cls;
 }
 
-bool isResolvedType(Type* type) {
+bool resolveTypeNow(Type* type) {
   while (type != nullptr && type->kind == TK_ARRAY) type = type->element;
   if (type == nullptr) return false;
   if (type->kind != TK_CLASS) return true;

@@ -5,13 +5,9 @@
 
 #include <cstdint>
 
-struct ClassDef;
-struct ClassRef;
-struct Identifier;
-struct Member;
-struct Package;
-struct SourceFile;
-struct Type;
+#include "semantic/class_records.h"
+#include "semantic/type_records.h"
+
 struct ZipFile;
 
 // Paths: member names inside archives, files along the paths, a class's output file, dotted
@@ -53,7 +49,16 @@ ClassDef* enterClassStub(ClassRef* ref);
 // A local variable or catch parameter: its types resolved, and a local slot unless static.
 void declareMember(ClassDef* cls, Member* member);
 void resolveMemberTypes(ClassDef* cls, Member* member);
-bool isResolvedType(Type* type);
+// The type's class (or element class) is resolved, resolving it now if need be: a primitive type,
+// and a class type whose reference is settled already, are answered in line.
+bool resolveTypeNow(Type* type);
+inline bool isResolvedType(Type* type) {
+  if (type == nullptr || type->kind == TK_ARRAY) return resolveTypeNow(type);
+  if (type->kind != TK_CLASS) return true;
+  const ClassRef* ref = type->classRef;
+  if (ref != nullptr && ref->resolved != nullptr && ref->resolved->binaryName != nullptr) return true;
+  return resolveTypeNow(type);
+}
 // The type (or its element type) is a class that could not be found: an error class stands for
 // it, and it was reported where it was named.
 bool namesMissingClass(Type* type);

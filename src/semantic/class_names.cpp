@@ -316,7 +316,7 @@ bool isClassAccessibleByRules(const ClassDef* from, const ClassDef* cls) {
   return (cls->flags & CF_PUBLIC) != 0 || packageAccess(from, cls);
 }
 
-void checkClassAccess(ClassDef* from, ClassDef* cls, int32_t line, int32_t column) {
+void checkClassAccessFully(ClassDef* from, ClassDef* cls, int32_t line, int32_t column) {
   if (cls == nullptr || cls == from || line <= 0) return;
   if ((cls->flags & (CF_PUBLIC | CF_NESTED)) == 0 && cls->sourceFile != nullptr && cls->sourceFile != global.current &&
       !isInMatchingSourceFile(cls)) {

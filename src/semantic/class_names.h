@@ -12,7 +12,13 @@ struct Identifier;
 
 // Reports a use at the position, inside class `from` (null: outside any class), of a class that may
 // not be used there; a class used outside the file its name asks for is warned about.
-void checkClassAccess(ClassDef* from, ClassDef* cls, int32_t line, int32_t column);
+// A public class that is no member declared private or protected is passed in line.
+void checkClassAccessFully(ClassDef* from, ClassDef* cls, int32_t line, int32_t column);
+inline void checkClassAccess(ClassDef* from, ClassDef* cls, int32_t line, int32_t column) {
+  if (cls == nullptr || cls == from || line <= 0 || (cls->flags & (CF_PUBLIC | CF_PRIVATE | CF_PROTECTED)) == CF_PUBLIC)
+    return;
+  checkClassAccessFully(from, cls, line, column);
+}
 // The same rules without a report; a public class that is no member declared private or protected
 // is answered on the spot, as most uses are of one.
 bool isClassAccessibleByRules(const ClassDef* from, const ClassDef* cls);

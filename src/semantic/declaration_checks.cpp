@@ -677,9 +677,14 @@ void checkCircularSuper(ClassDef* superClass, ClassDef* cls) {
 }
 
 ClassDef* resolveClassByName(Identifier* name, ClassDef* contextClass, int32_t line, int32_t column) {
-  ClassRef* ref = newClassRefHere(nullptr, name, contextClass, line, column);
-  resolveRef(ref);
-  return ref->resolved != nullptr && ref->resolved->kind != CLASS_KIND_ERROR ? ref->resolved : nullptr;
+  // A reference of its own for the one resolution, which keeps no pointer to it.
+  ClassRef ref{};
+  ref.name = name;
+  ref.context = contextClass;
+  ref.line = line;
+  ref.column = column;
+  resolveRef(&ref);
+  return ref.resolved != nullptr && ref.resolved->kind != CLASS_KIND_ERROR ? ref.resolved : nullptr;
 }
 
 ClassDef* findLocalClass(ClassDef* cls, Identifier* name, ClassDef** foundIn) {
@@ -795,6 +800,12 @@ namespace {
 // inherited one beside a different one of an enclosing class is warned about.
 ClassDef* findInnerClassOnce(ClassDef* cls, Identifier* name, int32_t line, int32_t column, const ClassDef* from) {
   if (cls == nullptr || name == nullptr) return nullptr;
+  // A name that no local or member class has: only an enclosing class of the name answers.
+  if ((name->marks & IDENTIFIER_NAMES_MEMBER_CLASS) == 0) {
+    for (ClassDef* around = cls->outer; around != nullptr; around = around->outer)
+      if (around->name == name) return around;
+    return nullptr;
+  }
   ClassDef* foundIn = cls;
   ClassDef* found = findLocalClass(cls, name, &foundIn);
   MemberClassSearch search;

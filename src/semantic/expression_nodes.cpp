@@ -25,26 +25,6 @@ const char* const opNames[EXPR_OP_COUNT] = {
     "O_SCONCATA", "O_OBJECT", "O_CLASS",
 };
 
-// Indexed by operator code minus O_ASG.
-const uint8_t operandMasks[O_XRA - O_ASG + 1] = {
-    0x3f,                    // O_ASG
-    0x9f, 0x9f,              // O_EQ, O_NE
-    0x94, 0x94, 0x94, 0x94,  // O_LT, O_LE, O_GT, O_GE
-    0x10, 0x30,              // O_LSH, O_LSA
-    0x10, 0x30,              // O_RSH, O_RSA
-    0x10, 0x30,              // O_RSSH, O_RSSA
-    0x94, 0xb4,              // O_DIV, O_DVA
-    0x94, 0xb4,              // O_REM, O_RMA
-    0x98,                    // O_AND
-    0x08,                    // O_LAND
-    0x38,                    // O_ANA
-    0x94, 0xb4,              // O_SUB, O_SBA
-    0x98, 0x38,              // O_OR, O_ORA
-    0x08,                    // O_LOR
-    0x54, 0x74,              // O_ADD, O_ADA
-    0x94, 0xb4,              // O_MUL, O_MUA
-    0x98, 0x38,              // O_XOR, O_XRA
-};
 
 // Installed by the evaluator; see foldEvaluatedOperand.
 MemoryReferenceFolder memoryReferenceFolder;
@@ -81,39 +61,9 @@ namespace {
   return node;
 }
 
-uint8_t operandMask(int32_t op) {
-  return op >= O_ASG && op <= O_XRA ? operandMasks[op - O_ASG] : 0;
-}
-
-bool isAssignmentOperator(int32_t op) {
-  return (operandMask(op) & MASK_ASSIGNMENT) != 0;
-}
-
 // In order: a string operation admits both operands; a void operand on either side, and an
 // operand not yet typed, are refused; then the operand's kind must have its bit in the mask.
-namespace {
-
-// The operand mask bit a type of the kind meets; none for the kinds never an operand.
-uint8_t maskOfKind(int32_t kind) {
-  switch (kind) {
-    case TK_CLASS: return MASK_CLASS;
-    case TK_ARRAY: return MASK_ARRAY;
-    case TK_BOOLEAN: return MASK_BOOLEAN;
-    case TK_FLOAT:
-    case TK_DOUBLE: return MASK_FLOATING;
-    case TK_ERROR:
-    case TK_CHAR:
-    case TK_BYTE:
-    case TK_SHORT:
-    case TK_INT:
-    case TK_LONG: return MASK_INTEGRAL;
-    default: return 0;
-  }
-}
-
-// checkOperandType for an operand that may be refused, with the reports.
-[[gnu::noinline]] int32_t checkOperandReported(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line,
-                                               int32_t column) {
+int32_t checkOperandReported(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line, int32_t column) {
   if ((mask & MASK_STRING) != 0 && isStringOperand(operand, other)) return 1;
   const Type* type = operand->type;
   if (type != nullptr && type->kind == TK_VOID) {
@@ -135,20 +85,6 @@ uint8_t maskOfKind(int32_t kind) {
   if ((mask & maskOfKind(type->kind)) != 0) return 1;
   errorAt(line, column, "disallowed.type", expressionTypeToString(operand));
   return 0;
-}
-
-}  // namespace
-
-// An operand of a kind the mask takes, beside an operand that is not void, is taken without more
-// ado: the string test could only take it too. That test's finding of String (perhaps its first
-// load) still happens where it would.
-int32_t checkOperandType(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line, int32_t column) {
-  const Type* type = operand->type;
-  if (type == nullptr || (mask & maskOfKind(type->kind)) == 0 ||
-      (other != nullptr && other->type != nullptr && other->type->kind == TK_VOID))
-    return checkOperandReported(mask, operand, other, line, column);
-  if ((mask & MASK_STRING) != 0 && other != nullptr) stringClass();
-  return 1;
 }
 
 bool isStringOperand(const ExprNode* a, const ExprNode* b) {

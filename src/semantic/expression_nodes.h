@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "semantic/class_table.h"
 #include "semantic/type_records.h"
 
 struct ClassDef;
@@ -156,10 +157,34 @@ constexpr uint8_t MASK_INCREMENT = 0x34;
 constexpr uint8_t MASK_SIGN = 0x14;
 constexpr uint8_t MASK_COMPLEMENT = MASK_INTEGRAL;
 
+// Indexed by operator code minus O_ASG.
+inline constexpr uint8_t OPERAND_MASKS[O_XRA - O_ASG + 1] = {
+    0x3f,                    // O_ASG
+    0x9f, 0x9f,              // O_EQ, O_NE
+    0x94, 0x94, 0x94, 0x94,  // O_LT, O_LE, O_GT, O_GE
+    0x10, 0x30,              // O_LSH, O_LSA
+    0x10, 0x30,              // O_RSH, O_RSA
+    0x10, 0x30,              // O_RSSH, O_RSSA
+    0x94, 0xb4,              // O_DIV, O_DVA
+    0x94, 0xb4,              // O_REM, O_RMA
+    0x98,                    // O_AND
+    0x08,                    // O_LAND
+    0x38,                    // O_ANA
+    0x94, 0xb4,              // O_SUB, O_SBA
+    0x98, 0x38,              // O_OR, O_ORA
+    0x08,                    // O_LOR
+    0x54, 0x74,              // O_ADD, O_ADA
+    0x94, 0xb4,              // O_MUL, O_MUA
+    0x98, 0x38,              // O_XOR, O_XRA
+};
 // The mask of a binary operator from O_ASG to O_XRA; 0 for any other code.
-uint8_t operandMask(int32_t op);
+inline uint8_t operandMask(int32_t op) {
+  return op >= O_ASG && op <= O_XRA ? OPERAND_MASKS[op - O_ASG] : 0;
+}
 // The assignment and the compound assignments.
-bool isAssignmentOperator(int32_t op);
+inline bool isAssignmentOperator(int32_t op) {
+  return (operandMask(op) & MASK_ASSIGNMENT) != 0;
+}
 // The operators whose left operand every walk of a finished tree reaches by a loop, not by
 // recursion (definite assignment, code generation, the depth check): the arithmetic, bitwise,
 // shift and comparison operators, string concatenation, && and ||, the links of a list (a, b, c
@@ -223,9 +248,37 @@ inline bool isCompoundOrIncrement(int32_t op) {
 inline bool isComparison(int32_t op) {
   return op >= O_EQ && op <= O_GE;
 }
+// The operand mask bit a type of the kind meets; none for the kinds never an operand.
+inline uint8_t maskOfKind(int32_t kind) {
+  switch (kind) {
+    case TK_CLASS: return MASK_CLASS;
+    case TK_ARRAY: return MASK_ARRAY;
+    case TK_BOOLEAN: return MASK_BOOLEAN;
+    case TK_FLOAT:
+    case TK_DOUBLE: return MASK_FLOATING;
+    case TK_ERROR:
+    case TK_CHAR:
+    case TK_BYTE:
+    case TK_SHORT:
+    case TK_INT:
+    case TK_LONG: return MASK_INTEGRAL;
+    default: return 0;
+  }
+}
+// checkOperandType for an operand that may be refused, with the reports.
+int32_t checkOperandReported(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line, int32_t column);
 // 1 when the operand may stand beside `other` (null: none) under the mask, else 0 after a
-// diagnostic at (line, column).
-int32_t checkOperandType(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line, int32_t column);
+// diagnostic at (line, column). An operand of a kind the mask takes, beside an operand that is not
+// void, is taken in line: the string test could only take it too. That test's finding of String
+// (perhaps its first load) still happens where it would.
+inline int32_t checkOperandType(uint8_t mask, ExprNode* operand, ExprNode* other, int32_t line, int32_t column) {
+  const Type* type = operand->type;
+  if (type == nullptr || (mask & maskOfKind(type->kind)) == 0 ||
+      (other != nullptr && other->type != nullptr && other->type->kind == TK_VOID))
+    return checkOperandReported(mask, operand, other, line, column);
+  if ((mask & MASK_STRING) != 0 && other != nullptr) stringClass();
+  return 1;
+}
 bool isStringOperand(const ExprNode* a, const ExprNode* b);
 // A node that already produced its diagnostic (false for null). Asked of nearly every node made:
 // inline.

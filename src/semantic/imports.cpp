@@ -11,6 +11,7 @@
 #include "support/diagnostics.h"
 #include "support/global.h"
 #include "support/hashing.h"
+#include "support/identifiers.h"
 #include "support/source_file.h"
 
 namespace {
@@ -68,7 +69,8 @@ void indexImport(ImportRecord* import) {
 }  // namespace
 
 ImportRecord* findSingleTypeImport(const SourceFile* file, const Identifier* className) {
-  ImportEntry* entry = className != nullptr ? findImportEntry(file, className) : nullptr;
+  if (className == nullptr || (className->marks & IDENTIFIER_NAMES_SINGLE_IMPORT) == 0) return nullptr;
+  ImportEntry* entry = findImportEntry(file, className);
   return entry != nullptr ? entry->import : nullptr;
 }
 
@@ -96,7 +98,10 @@ void addImport(Package* package, Identifier* className, SourceFile* file, int32_
   record->file = file;
   record->next = file->imports;
   file->imports = record;
-  if (className != nullptr) indexImport(record);
+  if (className != nullptr) {
+    className->marks |= IDENTIFIER_NAMES_SINGLE_IMPORT;
+    indexImport(record);
+  }
 }
 
 // An import of the very class declared is no clash. The top-level packages are no members of the

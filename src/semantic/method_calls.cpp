@@ -465,7 +465,7 @@ ExprNode* makeMethodCall(ExprNode* qualifier, Identifier* name, ExprNode* argume
   }
   node->member = chosen;
   node->type = isConstructor(chosen) || chosen->type == nullptr ? &voidType : chosen->type;
-  if (!target.arrayClone)
+  if (!target.arrayClone && chosen->throwsList != nullptr)
     for (ThrowsEntry* entry : thrownByAll(cls, chosen)) checkThrown(name != nullptr ? name : cls->name, entry, line, column);
   return node;
 }

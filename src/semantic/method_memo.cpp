@@ -91,6 +91,13 @@ void grow() {
 bool CallSignature::read(const ExprNode* arguments) {
   codes_.clear();
   if (arguments == nullptr) return true;
+  uint64_t code = NULL_BASE << 8;
+  // A single argument is no list.
+  if (arguments->op != O_ARG) {
+    if (arguments->op != O_NULL && !typeCode(arguments->type, &code)) return false;
+    codes_.push(code);
+    return true;
+  }
   FrameStack<const ExprNode*, 16> pending;
   pending.push(arguments);
   while (!pending.empty()) {
@@ -102,7 +109,7 @@ bool CallSignature::read(const ExprNode* arguments) {
       pending.push(node->left);
       continue;
     }
-    uint64_t code = NULL_BASE << 8;
+    code = NULL_BASE << 8;
     if (node->op != O_NULL && !typeCode(node->type, &code)) return false;
     codes_.push(code);
   }

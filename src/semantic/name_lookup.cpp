@@ -401,17 +401,27 @@ Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, 
   return findInScope(scope, name, [&](Member* m) { return accept(m, context); });
 }
 
+Member* findOwnLocal(Scope* scope, const ClassDef* cls, const Identifier* name) {
+  for (Scope* s = scope; s != nullptr && s->owner == cls; s = s->outer)
+    if (Member* m = findInScope(s, name, isLocalEntry)) return m;
+  return nullptr;
+}
+
 // Locals first: the open scopes from the innermost outward, the first local or parameter of the
 // name winning. Where the scopes pass from a local class's body into the method around it, the
 // class's own fields and what it inherits come before that method's locals, as they stand closer.
 // Then the fields of the current class, its supertypes and its enclosing classes.
 Member* findVariable(Scope* scope, ClassDef* cls, Identifier* name, bool searchOuter, ClassDef** foundOutside,
-                     int32_t line, int32_t column, bool* staticReported, Member** notMember) {
+                     int32_t line, int32_t column, bool* staticReported, Member** notMember,
+                     bool ownLocalsSearched) {
   if (foundOutside != nullptr) *foundOutside = nullptr;
   if (notMember != nullptr) *notMember = nullptr;
   ClassDef* owner = scope != nullptr ? scope->owner : nullptr;
   Member* passedOver = nullptr;
-  for (Scope* s = scope; s != nullptr; s = s->outer) {
+  Scope* s = scope;
+  if (ownLocalsSearched && owner == cls)
+    while (s != nullptr && s->owner == cls) s = s->outer;
+  for (; s != nullptr; s = s->outer) {
     if (s->owner != owner) {
       // Only a local class has the locals of a method around it.
       if (owner != nullptr && (owner->flags & CF_LOCAL) != 0) {
@@ -452,7 +462,7 @@ bool reachesBySuperclass(ClassDef* from, const ClassDef* owner) {
 // Private: the owner itself or another class of its outermost class. Protected: the owner's
 // package, or a subclass of the owner; the body of a class nested in such a subclass counts as
 // the subclass's. Package access: the owner's package. Public: everywhere.
-bool isAccessible(ClassDef* from, const Member* member) {
+bool isAccessibleByRules(ClassDef* from, const Member* member) {
   ClassDef* owner = member->owner;
   if (from == nullptr || owner == nullptr || from == owner) return true;
   bool classMember = member->kind == MK_VARIABLE || member->kind == MK_METHOD || member->kind == MK_CONSTRUCTOR;
@@ -477,7 +487,7 @@ ClassDef* protectedAccessClass(ClassDef* from, const Member* member, ClassDef* t
   return nullptr;
 }
 
-void checkDeprecatedUse(Member* member, int32_t line, int32_t column) {
+void noteDeprecatedUse(Member* member, int32_t line, int32_t column) {
   if (member == nullptr || member->owner == nullptr) return;
   bool kind = member->kind == MK_VARIABLE || member->kind == MK_METHOD || member->kind == MK_CONSTRUCTOR;
   bool deprecated = (kind && (member->modifiers & M_DEPRECATED) != 0) || (member->owner->flags & CF_DEPRECATED) != 0;

@@ -6,24 +6,28 @@
 
 #include <cstdint>
 
-struct ClassDef;
+#include "semantic/class_records.h"
+
 struct ExprNode;
-struct Identifier;
-struct Member;
 struct Scope;
 
 // The members of the name in the scope's list, in list order, offered to `accept` until it
 // answers true: that member, or null. A long scope is searched through a table of its names
 // that is kept beside its list, so a block of many locals costs no walk of them.
 Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, void*), void* context);
+// The first step of findVariable: the local or parameter of the name in the scopes that `cls`
+// owns from the innermost outward (the body of `cls` being parsed); null when none of them has one.
+Member* findOwnLocal(Scope* scope, const ClassDef* cls, const Identifier* name);
 // foundOutside: the enclosing class the name was found in, or null for the current class and
 // its supertypes. staticReported, when given, is set when the use was reported as an instance
 // field named from a static context ("illegal.static.reference"), so the caller can keep the one
 // fault to its one diagnostic. notMember, when given and nothing is found, is set to a field of the
 // name that the search met but that is no member where it was met: private to a superclass, or
-// not accessible to the current class (reportNotMember says so).
+// not accessible to the current class (reportNotMember says so). ownLocalsSearched: findOwnLocal
+// found nothing in the scopes of `cls`, which are not searched again.
 Member* findVariable(Scope* scope, ClassDef* cls, Identifier* name, bool searchOuter, ClassDef** foundOutside,
-                     int32_t line, int32_t column, bool* staticReported = nullptr, Member** notMember = nullptr);
+                     int32_t line, int32_t column, bool* staticReported = nullptr, Member** notMember = nullptr,
+                     bool ownLocalsSearched = false);
 // Fields only. The class's own fields, then its superclass chain with the interfaces of each level,
 // then (searchOuter) the enclosing classes outward. A field hides the fields of its name in the
 // supertypes of its class even where it is no member itself.
@@ -51,7 +55,14 @@ struct MethodMiss {
 // when given, then tells which.
 Member* lookupMethod(ClassDef* cls, Identifier* name, bool noOuterSearch, ExprNode* arguments,
                      ClassDef** foundOutside, int32_t line, int32_t column, MethodMiss* miss = nullptr);
-bool isAccessible(ClassDef* from, const Member* member);
+// Whether code of `from` may use the member; a public field, method or constructor is answered in
+// line.
+bool isAccessibleByRules(ClassDef* from, const Member* member);
+inline bool isAccessible(ClassDef* from, const Member* member) {
+  bool classMember = member->kind == MK_VARIABLE || member->kind == MK_METHOD || member->kind == MK_CONSTRUCTOR;
+  if (classMember && (member->modifiers & (M_PUBLIC | M_PRIVATE | M_PROTECTED)) == M_PUBLIC) return true;
+  return isAccessibleByRules(from, member);
+}
 // The class whose body gives code of `from` its access to a protected member of a class of
 // another package: `from` or the innermost class around it that is a subclass of the member's
 // class and, for an instance member reached through an object of class `through` (null: `this`
@@ -60,7 +71,14 @@ ClassDef* protectedAccessClass(ClassDef* from, const Member* member, ClassDef* t
 // The walks through supertypes number the classes they visit (ClassDef::lookupMark); with the
 // class table emptied the numbers start again, and the remembered method lookups are forgotten.
 void resetLookupWalks();
-void checkDeprecatedUse(Member* member, int32_t line, int32_t column);
+// A use of a deprecated field, method or constructor, or of a member of a deprecated class, from
+// another class: warned about. Asked of every member used: one that is neither is passed in line.
+void noteDeprecatedUse(Member* member, int32_t line, int32_t column);
+inline void checkDeprecatedUse(Member* member, int32_t line, int32_t column) {
+  if (member != nullptr && member->owner != nullptr &&
+      ((member->modifiers & M_DEPRECATED) != 0 || (member->owner->flags & CF_DEPRECATED) != 0))
+    noteDeprecatedUse(member, line, column);
+}
 bool isStaticContext(const Member* method);
 // The static context of the code being parsed: a static initializer or field initializer
 // (global.ctx.flags), or a static initializer block or static method as current method.

@@ -24,6 +24,7 @@
 #include "support/diagnostics.h"
 #include "support/frame_stack.h"
 #include "support/global.h"
+#include "support/identifiers.h"
 #include "support/parser_context.h"
 #include "syntax/method_bodies.h"
 
@@ -113,7 +114,12 @@ class ConstantParseScope {
 ExprNode* findSimpleName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter, Member** notMember);
 // A dotted name: null when it denotes nothing (a package is no value), with *notMember as above
 // for its first part.
-ExprNode* resolveDotted(ExprNode* expression, Member** notMember);
+[[gnu::noinline]] ExprNode* resolveDotted(ExprNode* expression, Member** notMember);
+// findSimpleName for a name that is no local of the current class's body.
+[[gnu::noinline]] ExprNode* findNonLocalName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter,
+                                             Member** notMember);
+// A name that resolveName found nothing for: reported, and marked erroneous.
+[[gnu::noinline]] ExprNode* reportNameFailure(ExprNode* expression, Member* notMember);
 
 }  // namespace
 
@@ -152,6 +158,12 @@ ExprNode* resolveName(ExprNode* expression) {
                          ? findSimpleName(global.ctx.enclosing, global.ctx.scope, expression, true, &notMember)
                          : resolveDotted(expression, &notMember);
   if (result != nullptr) return result;
+  return reportNameFailure(expression, notMember);
+}
+
+namespace {
+
+ExprNode* reportNameFailure(ExprNode* expression, Member* notMember) {
   if (notMember != nullptr) {
     NameParts parts(expression);
     reportNotMember(notMember, parts.first()->line, parts.first()->column);
@@ -160,6 +172,8 @@ ExprNode* resolveName(ExprNode* expression) {
   }
   return markError(expression);
 }
+
+}  // namespace
 
 // A name that is no variable, class or field: the class that the longest run of parts from the
 // start naming an existing package leads to and does not hold; when no such run is there, its
@@ -202,12 +216,27 @@ namespace {
 ExprNode* findSimpleName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter, Member** notMember) {
   if (expression == nullptr || expression->op != O_ID || expression->member != nullptr || expression->type != nullptr)
     return expression;
+  // Most names are locals of the body being parsed: bound at once, with none of the field steps.
+  if (cls != nullptr && cls == global.ctx.enclosing) {
+    if (Member* local = findOwnLocal(scope, cls, expression->name)) {
+      bindVariable(expression, local);
+      // Only a constant local is folded to its value (resolveVariableUse).
+      return local->kind == MK_VARIABLE && local->constantState == FIELD_CONSTANT_KEPT ? resolveVariableUse(expression)
+                                                                                        : expression;
+    }
+  }
+  return findNonLocalName(cls, scope, expression, searchOuter, notMember);
+}
+
+ExprNode* findNonLocalName(ClassDef* cls, Scope* scope, ExprNode* expression, bool searchOuter, Member** notMember) {
+  bool ownLocalsSearched = cls != nullptr && cls == global.ctx.enclosing;
   int32_t line = expression->line;
   int32_t column = expression->column;
   ClassDef* outside = nullptr;
   bool staticReported = false;
   Member* variable =
-      findVariable(scope, cls, expression->name, searchOuter, &outside, line, column, &staticReported, notMember);
+      findVariable(scope, cls, expression->name, searchOuter, &outside, line, column, &staticReported, notMember,
+                   ownLocalsSearched);
   if (variable == nullptr) {
     ClassDef* named = classNamed(expression->name, cls);
     if (named == nullptr) return nullptr;
@@ -283,8 +312,11 @@ NameMeaning readName(const NameParts& parts, int32_t last) {
       continue;
     }
     part->left = meaning.value;
-    // After a class name a field of the name comes before a member class of it.
-    if (meaning.value->op == O_CLASSREF && !hasFieldMember(meaning.value->classDef, part->name)) {
+    // After a class name a field of the name comes before a member class of it. A top-level class
+    // has no class of a name that no local or member class has (findInnerClassUnique).
+    if (meaning.value->op == O_CLASSREF && meaning.value->classDef != nullptr && part->name != nullptr &&
+        (meaning.value->classDef->outer != nullptr || (part->name->marks & IDENTIFIER_NAMES_MEMBER_CLASS) != 0) &&
+        !hasFieldMember(meaning.value->classDef, part->name)) {
       ClassDef* inner = findInnerClassUnique(meaning.value->classDef, part->name, part->line, part->column, global.ctx.enclosing);
       if (inner != nullptr) {
         meaning.value = resolveFieldAccess(makeClassRefNode(part, inner));

@@ -47,18 +47,25 @@ ExprNode* makeFieldAccess(ExprNode* qualifier, Identifier* name, int32_t line, i
 ExprNode* makeIntegerConstant(int32_t literalKind, int64_t value, int32_t line, int32_t column) {
   ExprNode* node = newExprNode(O_CONST, line, column);
   node->literalKind = literalKind;
+  // The value as its type holds it (normalizeIntConstant).
   switch (literalKind) {
-    case T_CHAR: node->type = &charType; break;
-    case T_INT: node->type = &intType; break;
-    case T_LONG: node->type = &longType; break;
+    case T_CHAR:
+      node->type = &charType;
+      node->integerValue = static_cast<uint16_t>(value);
+      return node;
+    case T_INT:
+      node->type = &intType;
+      node->integerValue = static_cast<int32_t>(value);
+      return node;
+    case T_LONG:
+      node->type = &longType;
+      node->integerValue = value;
+      return node;
     default:
       errorAt(line, column, "internal.tree.error", "unfinished 5");
       node->type = &errorType;
       return node;
   }
-  node->integerValue = value;
-  normalizeIntConstant(node);
-  return node;
 }
 
 ExprNode* makeFloatingConstant(int32_t literalKind, double value, int32_t line, int32_t column) {

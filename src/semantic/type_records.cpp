@@ -65,23 +65,6 @@ bool isPrimitiveType(const Type* type) {
   return type != nullptr && type->kind >= TK_VOID && type->kind <= TK_DOUBLE && type == fixedType(type->kind);
 }
 
-int32_t slotsForKind(int32_t kind) {
-  switch (kind) {
-    case TK_ERROR:
-    case TK_VOID:
-      return 0;
-    case TK_LONG:
-    case TK_DOUBLE:
-      return 2;
-    default:
-      return 1;
-  }
-}
-
-int32_t slotSize(const Type* type) {
-  return type == nullptr ? 1 : slotsForKind(type->kind);
-}
-
 int32_t countParameterSlots(const Member* method) {
   int32_t slots = (method->modifiers & M_STATIC) != 0 ? 0 : 1;
   for (const Parameter* p = method->parameters; p != nullptr; p = p->next) slots += slotSize(p->type);

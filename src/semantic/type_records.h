@@ -64,13 +64,27 @@ Type* fixedType(int32_t kind);
 // The primitive or void type of a descriptor letter (B C D F I J S V Z); null for any other.
 Type* descriptorLetterType(char letter);
 bool isPrimitiveType(const Type* type);
-int32_t slotsForKind(int32_t kind);
+// The local slots a value of the kind takes: none for void and error, two for long and double.
+inline int32_t slotsForKind(int32_t kind) {
+  switch (kind) {
+    case TK_ERROR:
+    case TK_VOID:
+      return 0;
+    case TK_LONG:
+    case TK_DOUBLE:
+      return 2;
+    default:
+      return 1;
+  }
+}
 // The type's kind; TK_ERROR for no type.
 inline int32_t kindOf(const Type* type) {
   return type != nullptr ? type->kind : TK_ERROR;
 }
 // The local slots a value of the type takes (slotsForKind); 1 for no type.
-int32_t slotSize(const Type* type);
+inline int32_t slotSize(const Type* type) {
+  return type == nullptr ? 1 : slotsForKind(type->kind);
+}
 // The slots the receiver (unless the method is static) and the parameters take.
 int32_t countParameterSlots(const Member* method);
 

@@ -202,9 +202,11 @@ bool supertypeWalkSaw(ClassDef* cls, uint32_t walk) {
 
 bool sameType(const Type* a, const Type* b) {
   for (;;) {
-    if (a == nullptr && b == nullptr) return true;
-    if (a == nullptr || b == nullptr) return false;
     if (a == b) return true;
+    if (a == nullptr || b == nullptr) return false;
+    // Neither a class nor an array: resolved already, the same kind or not.
+    if (a->kind != TK_CLASS && a->kind != TK_ARRAY && b->kind != TK_CLASS && b->kind != TK_ARRAY)
+      return a->kind == b->kind;
     if (!isResolvedType(const_cast<Type*>(a)) || !isResolvedType(const_cast<Type*>(b))) return false;
     if (a->kind == TK_ARRAY && b->kind == TK_ARRAY) {
       a = a->element;

@@ -23,6 +23,9 @@ struct Identifier {
 // Some class of the compile (from source or a class file) has a member class of this name: a
 // search of member classes for any other name finds none without a walk.
 constexpr uint32_t IDENTIFIER_NAMES_MEMBER_CLASS = 1;
+// Some file of the compile imports a class of this name by a single-type import: the imports of
+// any other name need no look.
+constexpr uint32_t IDENTIFIER_NAMES_SINGLE_IMPORT = 2;
 
 inline const uint16_t* identifierChars(const Identifier* id) {
   return reinterpret_cast<const uint16_t*>(id + 1);

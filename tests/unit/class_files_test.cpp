@@ -507,6 +507,37 @@ TEST_F(ClassPathTest, OutputPaths) {
   fs::current_path(previous);
 }
 
+// An archive member's path copies a plain name as it stands, eight characters at a time and then
+// one by one; any other name takes the name's conversion, wherever its one character that is not
+// plain stands (a character above 0xff whose low byte is plain among them).
+TEST_F(ClassPathTest, MemberPathsCopyPlainNamesAndConvertTheOthers) {
+  auto name = [](const std::string& ascii, size_t at, uint16_t character) {
+    std::vector<uint16_t> chars(ascii.begin(), ascii.end());
+    if (at < chars.size()) chars[at] = character;
+    return lookupName(chars.data(), static_cast<int32_t>(chars.size()), T_IDENTIFIER);
+  };
+  const std::string sixteen = "ABCDEFGHIJKLMNOP";
+  const size_t none = std::string::npos;
+  struct Case {
+    size_t length;
+    size_t at;
+    uint16_t character;
+  } cases[] = {
+      {1, none, 0},     {7, none, 0},      {8, none, 0},       {9, none, 0},       {16, none, 0},
+      {12, 0, 0x141},   {12, 5, 0x141},    {12, 10, 0x141},    {16, 15, 0x100},    {9, 3, '~'},
+      {9, 8, '~'},      {8, 2, '\\'},      {11, 9, '\\'},      {12, 4, 0x80},      {12, 11, 0xe9},
+  };
+  Package* p = package("p");
+  for (const Case& c : cases) {
+    std::string ascii = (sixteen + sixteen).substr(0, c.length);
+    Identifier* id = name(ascii, c.at, c.character);
+    resetNameBuffer();
+    appendIdentifier(id);
+    std::string expected = std::string("p/") + nameBufferToNative(&global.tempArena) + ".class";
+    EXPECT_EQ(zipEntryPath(p, id, ".class"), expected) << "length " << c.length << ", at " << c.at;
+  }
+}
+
 struct MalformedClass {
   const char* name;
   Bytes bytes;
