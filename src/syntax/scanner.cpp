@@ -538,6 +538,7 @@ enum StartAction : uint8_t {
   START_OPERATOR,  // = ! + - * % ^ & | < > /
   START_QUOTE,     // a string literal
   START_APOSTROPHE,  // a character literal
+  START_GAP,       // white space, or a "/" that may begin a comment
 };
 
 constexpr std::array<uint8_t, 256> makeStartActions() {
@@ -552,6 +553,7 @@ constexpr std::array<uint8_t, 256> makeStartActions() {
     else if (c == '\'') action = START_APOSTROPHE;
     for (char op : {'=', '!', '+', '-', '*', '%', '^', '&', '|', '<', '>', '/'})
       if (c == op) action = START_OPERATOR;
+    if ((byteClasses.classes[c] & BYTE_GAP) != 0) action = START_GAP;
     actions[c] = action;
   }
   return actions;
@@ -994,7 +996,11 @@ namespace {
 // operators, from `p`, where white space and comments have been skipped. Everything else, and
 // every case with a backslash, a byte of a multibyte character or the end of the text after it,
 // takes the full scan. The scanner's place is kept in locals here and stored once: the stores of a
-// token would otherwise make every access read it again.
+// token would otherwise make every access read it again. White space and a "/" take tokenAfterGap,
+// save after that has skipped the gap, where a "/" is the operator or a comment the full scan takes.
+int32_t tokenAfterGap(int32_t p);
+
+template <bool AFTER_GAP>
 [[gnu::always_inline]] inline int32_t tokenAt(int32_t p) {
   ScannerState& s = theScanner;
   const char* text = s.text;
@@ -1026,6 +1032,10 @@ namespace {
       if (b == ')') s.parenthesisDepth--;
       kind = singleByteTokens[b];
       break;
+    case START_GAP:
+      if (!AFTER_GAP) return tokenAfterGap(p);
+      if (b != '/') return scanTokenSlow();
+      [[fallthrough]];
     case START_OPERATOR: {
       int32_t taken = 0;
       kind = operatorInPlace(text, p, length, &taken);
@@ -1043,20 +1053,22 @@ namespace {
       return scanTokenSlow();
     case START_APOSTROPHE:
       return charTokenInPlace(text, p, length);
-    default:
+    case START_SLOW:
       return scanTokenSlow();
+    default:
+      __builtin_unreachable();
   }
   return finishInPlace(p, end, kind);
 }
 
 [[gnu::noinline]] int32_t tokenAfterGap(int32_t p) {
-  return tokenAt(skipGapInPlace(theScanner.text, theScanner.length, p));
+  return tokenAt<true>(skipGapInPlace(theScanner.text, theScanner.length, p));
 }
 
 }  // namespace
 
 // Between most tokens stands one blank or nothing, taken here; longer runs, line breaks and
-// comments take skipGapInPlace on a path of their own.
+// comments take skipGapInPlace on a path of their own (tokenAt's START_GAP).
 int32_t scanToken() {
   ScannerState& s = theScanner;
   if (s.pushedBack) {
@@ -1066,9 +1078,7 @@ int32_t scanToken() {
   if (theInput.pendingCount != 0) return scanTokenSlow();
   int32_t p = s.position;
   if (p < s.length && s.text[p] == ' ') p++;
-  if (p < s.length && (byteClasses.classes[static_cast<unsigned char>(s.text[p])] & BYTE_GAP) != 0)
-    return tokenAfterGap(p);
-  return tokenAt(p);
+  return tokenAt<false>(p);
 }
 
 namespace {
@@ -1388,8 +1398,10 @@ bool skipGroupsInPlace(CloserStack* closers) {
         took(++p);
         break;
       }
-      default:
+      case SKIP_STOP:
         return stop(p);
+      default:
+        __builtin_unreachable();
     }
   }
   return stop(p);
