@@ -981,8 +981,8 @@ namespace {
   if ((byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0) return scanTokenSlow();
   // A scan that collects no names makes no keywords either.
   if (!theScanner.collectNames) return finishInPlace(p, end, T_IDENTIFIER);
-  Identifier* id = cachedLoadedAsciiName(run, bytes);
-  if (id == nullptr || global.noI18n) return nameTokenInPlace(p, end);
+  Identifier* id;
+  if (!cachedLoadedAsciiName(run, bytes, &id) || global.noI18n) return nameTokenInPlace(p, end);
   token().identifier = id;
   return finishInPlace(p, end, id->kind);
 }
