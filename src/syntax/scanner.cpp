@@ -740,8 +740,10 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
     if (b == ' ' || b == '\t') {
       end = byteRunEnd(p + 1, BYTE_BLANK);
     } else if (b == '\n') {
+      // With the indentation of the next line.
       line++;
-      lineStart = end = p + 1;
+      lineStart = p + 1;
+      end = byteRunEnd(p + 1, BYTE_BLANK);
     } else if (b == '\r') {
       line++;
       end = p + 1 < length && text[p + 1] == '\n' ? p + 2 : p + 1;
