@@ -726,6 +726,29 @@ bool closeInPlace(int32_t at, int32_t kind) {
   return true;
 }
 
+// The declaration skip stopped at `at`, the start of a token (or of white space before one): the
+// scanner is left there, the last token taken (none when tokenEnd is negative) as the one before.
+// Out of line: the skip's place stays in registers, never in memory a call could reach.
+[[gnu::noinline]] bool leaveSkip(int32_t at, int32_t line, int32_t lineStart, int32_t parentheses, int32_t tokenEnd,
+                                 int32_t tokenLine, int32_t tokenLineStart) {
+  ScannerState& s = theScanner;
+  if (tokenEnd > lineStart) {
+    tokenLine = line;
+    tokenLineStart = lineStart;
+  }
+  s.position = at;
+  s.line = line;
+  s.lineStart = lineStart;
+  s.parenthesisDepth += parentheses;
+  theInput.lastCharBytes = 1;
+  if (tokenEnd >= 0) {
+    s.tokenEndLine = tokenLine;
+    s.tokenEndColumn = tokenEnd - tokenLineStart;
+    s.tokenCutShort = 0;
+  }
+  return false;
+}
+
 // White space and comments straight from the text from `p`, which begins a run of them or a "/":
 // blanks, line breaks that stand there as CR and LF bytes (newLine's rule), and comments of plain
 // bytes; anything else, escaped breaks too, is left to the full scan. The scanner is left at the
@@ -1294,28 +1317,21 @@ bool skipGroupsInPlace(CloserStack* closers) {
   const char* text = s.text;
   int32_t length = s.length;
   int32_t p = s.position, line = s.line, lineStart = s.lineStart, parentheses = 0;
-  // The end of the last token taken, as the token scan would leave it.
+  // The end of the last token taken (-1 for none), and its line, noted only as a line break or a
+  // comment moves past the line it ended on: a token that ends past the current line's start ends
+  // on the current line.
   int32_t tokenEnd = -1;
   int32_t tokenLine = line;
   int32_t tokenLineStart = lineStart;
-  auto took = [&](int32_t end) {
-    tokenEnd = end;
-    tokenLine = line;
-    tokenLineStart = lineStart;
+  auto lineMovesOn = [&]() {
+    if (tokenEnd > lineStart) {
+      tokenLine = line;
+      tokenLineStart = lineStart;
+    }
   };
   // Leaves the scanner at `at`, the start of a token (or of white space before one).
-  auto stop = [&](int32_t at) {
-    s.position = at;
-    s.line = line;
-    s.lineStart = lineStart;
-    s.parenthesisDepth += parentheses;
-    theInput.lastCharBytes = 1;
-    if (tokenEnd >= 0) {
-      s.tokenEndLine = tokenLine;
-      s.tokenEndColumn = tokenEnd - tokenLineStart;
-      s.tokenCutShort = 0;
-    }
-    return false;
+  auto stop = [&](int32_t at) __attribute__((always_inline)) {
+    return leaveSkip(at, line, lineStart, parentheses, tokenEnd, tokenLine, tokenLineStart);
   };
   while (p < length) {
     auto b = static_cast<unsigned char>(text[p]);
@@ -1327,6 +1343,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
         if (++p < length && (text[p] == ' ' || text[p] == '\t')) p = byteRunEnd(p, BYTE_BLANK);
         break;
       case SKIP_LINE_BREAK:
+        lineMovesOn();
         p += b == '\r' && p + 1 < length && text[p + 1] == '\n' ? 2 : 1;
         line++;
         lineStart = p;
@@ -1335,51 +1352,55 @@ bool skipGroupsInPlace(CloserStack* closers) {
         int32_t end = nameRunEnd(text, p + 1, length);
         if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
           return stop(p);
-        p = end;
-        took(p);
+        tokenEnd = p = end;
         break;
       }
       case SKIP_POINT:
         if (p + 1 >= length || !isAsciiDigit(text[p + 1])) {
           if (mayContinueToken(text, p + 1, length)) return stop(p);
-          took(++p);
+          tokenEnd = ++p;
           break;
         }
         [[fallthrough]];  // a number
       case SKIP_DIGIT: {
         int32_t end = plainNumberEnd(text, p, length);
         if (end < 0) return stop(p);
-        p = end;
-        took(p);
+        tokenEnd = p = end;
         break;
       }
       case SKIP_QUOTE: {
         int32_t end = plainLiteralEnd(text, p, length);
         if (end < 0) return stop(p);
-        p = end;
-        took(p);
+        tokenEnd = p = end;
         break;
       }
       case SKIP_SLASH: {
         bool divides = false;
-        int32_t end = slashEnd(text, p, length, &line, &lineStart, &divides);
+        // The comment's line breaks go to copies: the place itself stays in registers.
+        int32_t endLine = line;
+        int32_t endLineStart = lineStart;
+        int32_t end = slashEnd(text, p, length, &endLine, &endLineStart, &divides);
         if (end < 0) return stop(p);
+        if (endLine != line) {
+          lineMovesOn();
+          line = endLine;
+          lineStart = endLineStart;
+        }
         p = end;
-        if (divides) took(p);
+        if (divides) tokenEnd = p;
         break;
       }
       case SKIP_OPERATOR: {
         int32_t end = p + 1;
         while (end < length && skipActions[static_cast<unsigned char>(text[end])] == SKIP_OPERATOR) end++;
         if (mayContinueToken(text, end, length)) return stop(p);
-        p = end;
-        took(p);
+        tokenEnd = p = end;
         break;
       }
       case SKIP_OPENER:
         closers->push(b == '{' ? T_RBRACE : b == '(' ? T_RPAREN : T_RBRACKET);
         if (b == '(') parentheses++;
-        took(++p);
+        tokenEnd = ++p;
         break;
       case SKIP_CLOSER: {
         int32_t kind = b == '}' ? T_RBRACE : b == ')' ? T_RPAREN : T_RBRACKET;
@@ -1397,7 +1418,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
             return closeInPlace(p, kind);
           }
         }
-        took(++p);
+        tokenEnd = ++p;
         break;
       }
       case SKIP_STOP:
