@@ -563,13 +563,17 @@ constexpr std::array<uint8_t, 256> startActions = makeStartActions();
 
 // A byte after the digits of a decimal that the full scan would go on with: a digit, a point, an
 // exponent, a suffix, or what may be an escape or a multibyte character.
-bool continuesDecimal(unsigned char b) {
-  switch (b) {
-    case '.': case 'e': case 'E': case 'd': case 'D': case 'f': case 'F': case 'l': case 'L': case '\\':
-      return true;
-    default:
-      return b >= 0x80 || isAsciiDigit(b);
-  }
+constexpr std::array<bool, 256> makeDecimalContinuers() {
+  std::array<bool, 256> continuers{};
+  for (int c = 0; c < 256; c++) continuers[c] = c >= 0x80 || (c >= '0' && c <= '9');
+  for (char c : {'.', 'e', 'E', 'd', 'D', 'f', 'F', 'l', 'L', '\\'}) continuers[static_cast<unsigned char>(c)] = true;
+  return continuers;
+}
+
+constexpr std::array<bool, 256> decimalContinuers = makeDecimalContinuers();
+
+inline bool continuesDecimal(unsigned char b) {
+  return decimalContinuers[b];
 }
 
 // After a point: no digit (which would make a number), nor what may be an escape or a multibyte
@@ -889,28 +893,13 @@ int32_t octalOrHexInt(const char* text, int32_t p, int32_t length, int64_t* valu
   return q;
 }
 
-// A number whose first byte (a digit, or a point before one) is at `p`, taken in place where its
-// bytes are plain. A decimal int of up to nine digits, which no overflow check can refuse, or a
-// lone 0, ended by a byte that neither continues a number nor may be an escape, is the common one;
-// any other is converted as the full scan converts it, a conversion's report at the token.
-[[gnu::noinline]] int32_t numberToken(const char* text, int32_t p, int32_t length) {
+// Any number at `p` but a short decimal int: an octal or hexadecimal int that no range check can
+// refuse, or any other converted as the full scan converts it, a conversion's report at the token.
+[[gnu::noinline]] int32_t longerNumberToken(const char* text, int32_t p, int32_t length) {
   ScannerState& s = theScanner;
   Token& t = token();
-  auto b = static_cast<unsigned char>(text[p]);
-  int32_t end = p + 1;
-  if (b != '.') {
-    int64_t value = b - '0';
-    if (b != '0')
-      while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
-    if (end < length && !continuesDecimal(static_cast<unsigned char>(text[end])) &&
-        !(b == '0' && (text[end] | 0x20) == 'x')) {
-      resetNameBuffer();
-      t.integerValue = value;
-      t.literalType = T_INT;
-      return finishInPlace(p, end, T_INTEGER);
-    }
-  }
-  if (b == '0') {
+  int32_t end;
+  if (text[p] == '0') {
     end = octalOrHexInt(text, p, length, &t.integerValue);
     if (end > 0) {
       resetNameBuffer();
@@ -924,6 +913,29 @@ int32_t octalOrHexInt(const char* text, int32_t p, int32_t length, int64_t* valu
   t.column = p - s.lineStart;
   t.start = p;
   return finishInPlace(p, end, numberInPlace(text + p, end - p));
+}
+
+// A number whose first byte (a digit, or a point before one) is at `p`, taken in place where its
+// bytes are plain. A decimal int of up to nine digits, which no overflow check can refuse, or a
+// lone 0, ended by a byte that neither continues a number nor may be an escape, is the common one,
+// taken here with no call; any other takes longerNumberToken.
+[[gnu::noinline]] int32_t numberToken(const char* text, int32_t p, int32_t length) {
+  auto b = static_cast<unsigned char>(text[p]);
+  int32_t end = p + 1;
+  if (b != '.') {
+    int64_t value = b - '0';
+    if (b != '0')
+      while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
+    if (end < length && !continuesDecimal(static_cast<unsigned char>(text[end])) &&
+        !(b == '0' && (text[end] | 0x20) == 'x')) {
+      Token& t = token();
+      resetNameBuffer();
+      t.integerValue = value;
+      t.literalType = T_INT;
+      return finishInPlace(p, end, T_INTEGER);
+    }
+  }
+  return longerNumberToken(text, p, length);
 }
 
 }  // namespace
@@ -1096,11 +1108,12 @@ template <bool AFTER_GAP>
 // comments take skipGapInPlace on a path of their own (tokenAt's START_GAP).
 int32_t scanToken() {
   ScannerState& s = theScanner;
-  if (s.pushedBack) {
+  // One test for both rare cases: a token put back, and decoded units pending.
+  if ((s.pushedBack | theInput.pendingCount) != 0) {
+    if (!s.pushedBack) return scanTokenSlow();
     s.pushedBack = 0;
     return token().kind;
   }
-  if (theInput.pendingCount != 0) return scanTokenSlow();
   int32_t p = s.position;
   if (p < s.length && s.text[p] == ' ') p++;
   return tokenAt<false>(p);
