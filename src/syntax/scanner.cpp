@@ -597,7 +597,6 @@ int32_t scanTokenSlow();
   t.kind = kind;
   t.flags = 0;
   s.position = end;
-  theInput.lastCharBytes = 1;
   s.previousEndLine = s.tokenEndLine;
   s.previousEndColumn = s.tokenEndColumn;
   s.previousCutShort = s.tokenCutShort;
@@ -778,8 +777,13 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
     } else if (b == '/' && p + 1 < length && text[p + 1] == '/') {
       end = plainLineCommentEnd(text, p, length);
     } else if (b == '/' && p + 1 < length && text[p + 1] == '*' && !global.noI18n) {
-      // Under -noi18n a comment may be a mark, which the full scan reads.
-      end = plainBlockCommentEnd(text, p, length, &line, &lineStart);
+      // Under -noi18n a comment may be a mark, which the full scan reads. Its line breaks go to
+      // copies: the place itself stays in registers.
+      int32_t endLine = line;
+      int32_t endLineStart = lineStart;
+      end = plainBlockCommentEnd(text, p, length, &endLine, &endLineStart);
+      line = endLine;
+      lineStart = endLineStart;
     }
     if (end < 0) break;
     p = end;
@@ -787,7 +791,6 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
   s.line = line;
   s.lineStart = lineStart;
   s.position = p;
-  theInput.lastCharBytes = 1;
   return p;
 }
 

@@ -13,7 +13,9 @@ struct ScannerInput {
   uint16_t pending[4];  // further UTF-16 units of the multibyte character just read
   int32_t pendingIndex;
   int32_t pendingCount;
-  int32_t lastCharBytes;  // bytes of the last character read, for unreadChar
+  // Bytes of the last character read, for unreadChar; read only after a readChar, so the scans
+  // that take tokens and gaps in place leave it as it is.
+  int32_t lastCharBytes;
   // A character start in `boundaryText`, where the search for a double-byte character's trail
   // byte last ended.
   const char* boundaryText;
