@@ -294,11 +294,12 @@ int32_t nameToken(Identifier* id) {
   return id->kind;
 }
 
-// The plain ASCII name that stands in the text from `start` to `end`.
+// The plain ASCII name that stands in the text from `start` to `end`. Under -noi18n no name goes
+// into the name cache: the fast scan's probe then finds none, and each name read is marked here.
 int32_t internInPlace(int32_t start, int32_t end) {
   const char* name = theScanner.text + start;
   int32_t length = end - start;
-  if (length <= NAME_CACHE_LONGEST && start + NAME_CACHE_LONGEST <= theScanner.length)
+  if (length <= NAME_CACHE_LONGEST && start + NAME_CACHE_LONGEST <= theScanner.length && !global.noI18n)
     return nameToken(lookupShortAsciiName(name, length));
   return nameToken(lookupAsciiName(name, length, T_IDENTIFIER));
 }
@@ -1024,7 +1025,7 @@ namespace {
   // A scan that collects no names makes no keywords either.
   if (!theScanner.collectNames) return finishInPlace(p, end, T_IDENTIFIER);
   Identifier* id;
-  if (!cachedLoadedAsciiName(run, bytes, &id) || global.noI18n) return nameTokenInPlace(p, end);
+  if (!cachedLoadedAsciiName(run, bytes, &id)) return nameTokenInPlace(p, end);
   token().identifier = id;
   return finishInPlace(p, end, id->kind);
 }
