@@ -1296,6 +1296,55 @@ constexpr std::array<uint8_t, 256> makeSkipActions() {
 
 constexpr std::array<uint8_t, 256> skipActions = makeSkipActions();
 
+// The bits of the sixteen bytes from `at` that a run the skip takes whole must end before: a line
+// break, a quote, a slash, a bracket of any kind, a tab or a "|" (where the run may end as well),
+// and every byte the skip stops at (a control, a byte past ASCII, a backslash, "@", "#", "`",
+// DEL); and a digit or point followed by an exponent or a radix mark, where a number may be one
+// that the token scan reports. Between such bytes stand only names, plain numbers, operators and
+// blanks, which the skip would take one by one.
+inline uint32_t skipRunStops(const char* at) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  auto masked = [](__m128i x, int mask) { return _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(mask))); };
+  // One more than each byte, below a blank as signed bytes: the controls, DEL and every byte past ASCII.
+  __m128i stops = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(' ' + 1));
+  __m128i even = masked(bytes, 0xFE);                   // '"' '#', '(' ')'
+  stops = _mm_or_si128(stops, _mm_or_si128(is(even, '"'), is(even, '(')));
+  stops = _mm_or_si128(stops, is(masked(bytes, 0xF7), '\''));  // '\'' '/'
+  __m128i folded = masked(bytes, 0xDF);                 // '@' '`', '[' '{', '\\' '|', ']' '}'
+  __m128i brackets = _mm_cmplt_epi8(_mm_add_epi8(folded, _mm_set1_epi8(static_cast<char>(0x80 - '['))), _mm_set1_epi8(-128 + 3));
+  stops = _mm_or_si128(stops, _mm_or_si128(brackets, is(folded, '@')));
+  __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
+  __m128i nextLower = _mm_or_si128(next, _mm_set1_epi8(0x20));
+  __m128i marks = _mm_or_si128(is(nextLower, 'e'), is(nextLower, 'x'));
+  stops = _mm_or_si128(stops, _mm_and_si128(_mm_or_si128(digits, is(bytes, '.')), marks));
+  return static_cast<uint32_t>(_mm_movemask_epi8(stops));
+}
+
+// From `p`, the start of a token or of blanks, the place where a run of bytes that the skip would
+// take one by one ends at a byte that begins a token of its own (a line break, a quote, a slash or
+// a bracket), the end of its last token into *tokenEnd; `p` itself when the run ends otherwise
+// (the byte-by-byte skip then goes on), *retryFrom then past the byte it ended at.
+inline int32_t skipPlainRun(const char* text, int32_t length, int32_t p, int32_t* tokenEnd, int32_t* retryFrom) {
+  int32_t q = p;
+  for (; q + 17 <= length; q += 16) {
+    uint32_t stops = skipRunStops(text + q);
+    if (stops == 0) continue;
+    q += __builtin_ctz(stops);
+    uint8_t action = skipActions[static_cast<unsigned char>(text[q])];
+    if (action == SKIP_STOP || action == SKIP_DIGIT || action == SKIP_POINT) break;
+    if (q > p) {
+      int32_t last = q - 1;
+      while (last >= p && (text[last] == ' ' || text[last] == '\t')) last--;
+      if (last >= p) *tokenEnd = last + 1;
+    }
+    return q;
+  }
+  *retryFrom = q + 1;
+  return p;
+}
+
 // The end of a string or character literal whose quote is at `p`, when every character between the
 // quotes stands for itself or is a plain escape; -1 otherwise (a line break, a Unicode escape, an
 // octal escape past its digits is fine, anything odd is the literal scan's to report).
@@ -1352,6 +1401,9 @@ bool skipGroupsInPlace(CloserStack* closers) {
   auto stop = [&](int32_t at) __attribute__((always_inline)) {
     return leaveSkip(at, line, lineStart, parentheses, tokenEnd, tokenLine, tokenLineStart);
   };
+  // Runs of names, plain numbers, operators and blanks are taken sixteen bytes at a time
+  // (skipPlainRun), from a name on; after a run that ended otherwise, from past where it ended.
+  int32_t runsFrom = p;
   while (p < length) {
     auto b = static_cast<unsigned char>(text[p]);
     // One blank between tokens, the most common gap, without a jump.
@@ -1368,6 +1420,13 @@ bool skipGroupsInPlace(CloserStack* closers) {
         lineStart = p;
         break;
       case SKIP_NAME: {
+        if (p >= runsFrom) {
+          int32_t runEnd = skipPlainRun(text, length, p, &tokenEnd, &runsFrom);
+          if (runEnd != p) {
+            p = runEnd;
+            break;
+          }
+        }
         int32_t end = nameRunEnd(text, p + 1, length);
         if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
           return stop(p);

@@ -421,6 +421,28 @@ TEST_F(ScannerTest, BodiesSkippedInPlaceEndAsTheTokenScanEnds) {
       {"x = 1; /* one\n two */ \\u0041 = 2; } tail", T_RBRACE},
       {"x = 1 /\n\r\n y @ z; } tail", T_RBRACE},
       {"\n  \\u0041 } tail", T_RBRACE},
+      // Runs of names, numbers, operators and blanks taken sixteen bytes at a time: ended by each
+      // kind of byte, with numbers the token scan reports and bytes it stops at anywhere in them.
+      {"alpha = beta + gamma * delta - epsilon / zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon1e + zeta1x; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - 12345 + 1e+ ; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - 12345 + 1.e ; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - 0x ; b = 0x1F; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - 1.5e3 + .5e-2 + 2e5d ; } tail", T_RBRACE},
+      {"alpha = beta || gamma |= delta | epsilon; x = a.equals(b); } tail", T_RBRACE},
+      {"alpha = beta\t+\tgamma\t\t* delta - epsilon; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon @ zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon \x7f zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon\\u0041 zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon +\\u003d zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon \xc3\xa9 zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon\f+ zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon + zeta; }", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon + zeta", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon + zeta1e", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon # zeta ; } tail", T_RBRACE},
+      {"int[] alpha = new int[beta + gamma * delta];\n    ; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon;\r\n  zeta = 1 ; } tail", T_RBRACE},
   };
   struct End {
     int32_t kind, line, column, start, position, lineStart, pushedBack, parentheses, deprecated, docDeprecated, reports;
