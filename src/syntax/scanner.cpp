@@ -535,7 +535,8 @@ enum StartAction : uint8_t {
   START_NAME,
   START_DIGIT,
   START_POINT,
-  START_SINGLE,    // a token of one byte that begins no longer one
+  START_SINGLE,    // a token of one byte that begins no longer one, save a parenthesis
+  START_PARENTHESIS,
   START_OPERATOR,  // = ! + - * % ^ & | < > /
   START_QUOTE,     // a string literal
   START_APOSTROPHE,  // a character literal
@@ -549,6 +550,7 @@ constexpr std::array<uint8_t, 256> makeStartActions() {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$') action = START_NAME;
     else if (c >= '0' && c <= '9') action = START_DIGIT;
     else if (c == '.') action = START_POINT;
+    else if (c == '(' || c == ')') action = START_PARENTHESIS;
     else if (singleByteTokens[c] != 0) action = START_SINGLE;
     else if (c == '"') action = START_QUOTE;
     else if (c == '\'') action = START_APOSTROPHE;
@@ -1070,10 +1072,13 @@ template <bool AFTER_GAP>
       if (!s.collectNames) return scanTokenSlow();
       return numberToken(text, p, length);
     case START_SINGLE:
-      if (global.noI18n && (b == '(' || b == ')')) return scanTokenSlow();
-      if (b == '(') s.parenthesisDepth++;
-      if (b == ')') s.parenthesisDepth--;
       kind = singleByteTokens[b];
+      break;
+    case START_PARENTHESIS:
+      // -noi18n's exempt calls are counted in the full scan.
+      if (global.noI18n) return scanTokenSlow();
+      s.parenthesisDepth += b == '(' ? 1 : -1;
+      kind = b == '(' ? T_LPAREN : T_RPAREN;
       break;
     case START_GAP:
       if (!AFTER_GAP) return tokenAfterGap(p);
