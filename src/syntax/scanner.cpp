@@ -1355,6 +1355,11 @@ inline int32_t skipPlainRun(const char* text, int32_t length, int32_t p, int32_t
 // octal escape past its digits is fine, anything odd is the literal scan's to report).
 int32_t plainLiteralEnd(const char* text, int32_t p, int32_t length) {
   char quote = text[p];
+  if (quote == '"') {
+    // The common string, of characters that stand for themselves, sixteen bytes at a time.
+    int32_t end = byteRunEnd(p + 1, BYTE_STRING);
+    if (end < length && text[end] == '"') return end + 1;
+  }
   int32_t characters = 0;
   for (int32_t i = p + 1; i < length; characters++) {
     auto b = static_cast<unsigned char>(text[i]);

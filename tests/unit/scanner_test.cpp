@@ -443,6 +443,10 @@ TEST_F(ScannerTest, BodiesSkippedInPlaceEndAsTheTokenScanEnds) {
       {"alpha = beta + gamma * delta - epsilon # zeta ; } tail", T_RBRACE},
       {"int[] alpha = new int[beta + gamma * delta];\n    ; } tail", T_RBRACE},
       {"alpha = beta + gamma * delta - epsilon;\r\n  zeta = 1 ; } tail", T_RBRACE},
+      // Strings longer than sixteen bytes, plain, with an apostrophe, an escape or no end.
+      {"s = \"a string of more than sixteen } bytes\"; c = '\\''; } tail", T_RBRACE},
+      {"s = \"it's more than sixteen bytes long\" + \"x\\ty\"; } tail", T_RBRACE},
+      {"s = \"a string of more than sixteen } bytes", T_RBRACE},
   };
   struct End {
     int32_t kind, line, column, start, position, lineStart, pushedBack, parentheses, deprecated, docDeprecated, reports;
