@@ -122,6 +122,18 @@ inline int32_t nameRunEnd(const char* text, int32_t position, int32_t length) {
   return byteRunEnd(position, BYTE_NAME);
 }
 
+// The end of the run of blanks and tabs from the position, one load for a run of under sixteen
+// (the indentation of a line).
+inline int32_t blankRunEnd(const char* text, int32_t position, int32_t length) {
+  if (position + 16 <= length) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
+    __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    uint32_t stops = ~static_cast<uint32_t>(_mm_movemask_epi8(blanks)) & 0xFFFF;
+    if (stops != 0) return position + __builtin_ctz(stops);
+  }
+  return byteRunEnd(position, BYTE_BLANK);
+}
+
 // Moves past a run of bytes of the class, when no decoded unit is pending; whether it moved.
 inline bool skipByteRun(uint8_t byteClass) {
   if (theInput.pendingCount != 0) return false;
