@@ -769,12 +769,12 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
     char b = text[p];
     int32_t end = -1;
     if (b == ' ' || b == '\t') {
-      end = blankRunEnd(text, p + 1, length);
+      end = byteRunEnd(p + 1, BYTE_BLANK);
     } else if (b == '\n') {
       // With the indentation of the next line.
       line++;
       lineStart = p + 1;
-      end = blankRunEnd(text, p + 1, length);
+      end = byteRunEnd(p + 1, BYTE_BLANK);
     } else if (b == '\r') {
       line++;
       end = p + 1 < length && text[p + 1] == '\n' ? p + 2 : p + 1;
@@ -1421,7 +1421,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
     switch (skipActions[b]) {
       case SKIP_BLANK:
         // A longer run (indentation) at a time.
-        if (++p < length && (text[p] == ' ' || text[p] == '\t')) p = blankRunEnd(text, p, length);
+        if (++p < length && (text[p] == ' ' || text[p] == '\t')) p = byteRunEnd(p, BYTE_BLANK);
         break;
       case SKIP_LINE_BREAK:
         lineMovesOn();
