@@ -1437,7 +1437,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
             break;
           }
         }
-        int32_t end = nameRunEnd(text, p + 1, length);
+        int32_t end = byteRunEnd(p + 1, BYTE_NAME);
         if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
           return stop(p);
         tokenEnd = p = end;

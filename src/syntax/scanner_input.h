@@ -112,15 +112,6 @@ inline uint32_t nameByteBits(__m128i bytes) {
   return position;
 }
 
-// The end of the run of name bytes from the position, one load for a run of under sixteen.
-inline int32_t nameRunEnd(const char* text, int32_t position, int32_t length) {
-  if (position + 16 <= length) {
-    uint32_t stops = ~nameByteBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position))) & 0xFFFF;
-    if (stops != 0) return position + __builtin_ctz(stops);
-  }
-  return byteRunEnd(position, BYTE_NAME);
-}
-
 // Moves past a run of bytes of the class, when no decoded unit is pending; whether it moved.
 inline bool skipByteRun(uint8_t byteClass) {
   if (theInput.pendingCount != 0) return false;
