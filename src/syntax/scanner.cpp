@@ -1387,6 +1387,23 @@ int32_t plainLiteralEnd(const char* text, int32_t p, int32_t length) {
   return -1;
 }
 
+// What a closer does to the groups the skip has open, innermost last: a brace closes the
+// parentheses and brackets open inside its braces too; one that finds no braces open is the token
+// scan's to put back (CLOSER_STOPS). CLOSER_ENDS when it closed the last group.
+enum CloserTaken { CLOSER_TAKEN, CLOSER_STOPS, CLOSER_ENDS };
+
+inline CloserTaken takeCloser(CloserStack* closers, int32_t kind) {
+  if (kind == T_RBRACE) {
+    while (closers->top() != T_RBRACE && closers->size() > 1) closers->pop();
+    if (closers->top() != T_RBRACE) return CLOSER_STOPS;
+  }
+  if (closers->top() == kind) {
+    closers->pop();
+    if (closers->empty()) return CLOSER_ENDS;
+  }
+  return CLOSER_TAKEN;
+}
+
 }  // namespace
 
 bool skipGroupsInPlace(CloserStack* closers) {
@@ -1398,9 +1415,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
   // The end of the last token taken (-1 for none), and its line, noted only as a line break or a
   // comment moves past the line it ended on: a token that ends past the current line's start ends
   // on the current line.
-  int32_t tokenEnd = -1;
-  int32_t tokenLine = line;
-  int32_t tokenLineStart = lineStart;
+  int32_t tokenEnd = -1, tokenLine = line, tokenLineStart = lineStart;
   auto lineMovesOn = [&]() {
     if (tokenEnd > lineStart) {
       tokenLine = line;
@@ -1465,8 +1480,7 @@ bool skipGroupsInPlace(CloserStack* closers) {
       case SKIP_SLASH: {
         bool divides = false;
         // The comment's line breaks go to copies: the place itself stays in registers.
-        int32_t endLine = line;
-        int32_t endLineStart = lineStart;
+        int32_t endLine = line, endLineStart = lineStart;
         int32_t end = slashEnd(text, p, length, &endLine, &endLineStart, &divides);
         if (end < 0) return stop(p);
         if (endLine != line) {
@@ -1492,19 +1506,12 @@ bool skipGroupsInPlace(CloserStack* closers) {
         break;
       case SKIP_CLOSER: {
         int32_t kind = b == '}' ? T_RBRACE : b == ')' ? T_RPAREN : T_RBRACKET;
-        // A brace closes the parentheses and brackets open inside its braces too; one that finds no
-        // braces open is the token scan's to put back.
-        if (kind == T_RBRACE) {
-          while (closers->top() != T_RBRACE && closers->size() > 1) closers->pop();
-          if (closers->top() != T_RBRACE) return stop(p);
-        }
+        CloserTaken taken = takeCloser(closers, kind);
+        if (taken == CLOSER_STOPS) return stop(p);
         if (b == ')') parentheses--;
-        if (closers->top() == kind) {
-          closers->pop();
-          if (closers->empty()) {
-            stop(p + 1);
-            return closeInPlace(p, kind);
-          }
+        if (taken == CLOSER_ENDS) {
+          stop(p + 1);
+          return closeInPlace(p, kind);
         }
         tokenEnd = ++p;
         break;
