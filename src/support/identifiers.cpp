@@ -190,9 +190,19 @@ uint32_t nameHash(const uint16_t* characters, int32_t length) {
   return hash;
 }
 
-// Doubled when the names outnumber the buckets. A new table begins a generation of the cache.
+// Whether an entry of the name cache has been filled since it was last emptied.
+bool nameCacheFilled;
+
+// A new table begins with the name cache empty: the records its entries name are gone.
+void beginIdentifierTable() {
+  if (!nameCacheFilled) return;
+  std::memset(static_cast<void*>(nameCache), 0, sizeof nameCache);
+  nameCacheFilled = false;
+}
+
+// Doubled when the names outnumber the buckets.
 void growIdentifierTable() {
-  if (global.identifierBuckets == 0) nameCacheGeneration += uint64_t{1} << 32;
+  if (global.identifierBuckets == 0) beginIdentifierTable();
   growArenaBuckets(&global.mainArena, &global.identifierTable, &global.identifierBuckets,
                    static_cast<uint32_t>(IDENTIFIER_BUCKETS), &Identifier::next,
                    [](const Identifier* id) { return id->hash; });
@@ -314,22 +324,20 @@ bool sameAsAscii(const uint16_t* characters, const unsigned char* bytes, int32_t
 }
 
 NameCacheEntry nameCache[1 << NAME_CACHE_BITS];
-// Generation 0 is that of the zeroed entries, which no table has.
-uint64_t nameCacheGeneration;
 
 Identifier* lookupAsciiNameForCache(const char* bytes, int32_t length, NameCacheEntry* entry, uint64_t word0,
                                     uint64_t word1) {
   Identifier* id = lookupAsciiName(bytes, length, 1);
   entry->words[0] = word0;
   entry->words[1] = word1;
-  entry->tag = nameCacheGeneration | static_cast<uint32_t>(length);
   entry->id = id;
+  nameCacheFilled = true;
   return id;
 }
 
 void reserveNames(uint32_t buckets) {
   if (global.identifierBuckets >= buckets) return;
-  if (global.identifierBuckets == 0) nameCacheGeneration += uint64_t{1} << 32;
+  if (global.identifierBuckets == 0) beginIdentifierTable();
   rehashArenaBuckets(&global.mainArena, &global.identifierTable, &global.identifierBuckets, buckets, &Identifier::next,
                      [](const Identifier* id) { return id->hash; });
 }

@@ -60,20 +60,20 @@ Identifier* lookupAsciiName(const char* bytes, int32_t length, int32_t kind);
 Identifier* enterName(const char* text, int32_t kind);
 
 // A direct-mapped cache before the table for the names the scanner reads where they stand: a name
-// of up to 16 bytes is its two words of bytes, found by one probe without a walk, a comparison of
-// characters or a write. An entry holds only while the table it came from lives: each new table
-// begins a generation, and none is read while no table exists (a released compile).
+// of up to 16 bytes, none of them NUL, is its two words of bytes (which also tell its length), found
+// by one probe without a walk, a comparison of characters or a write. An entry holds only while the
+// table it came from lives: a new table begins with the cache emptied, and lookupShortAsciiName
+// reads none while no table exists (a released compile).
 struct NameCacheEntry {
   uint64_t words[2];
-  uint64_t tag;  // the length, the generation above it
   Identifier* id;
+  uint64_t unused;  // an entry of 32 bytes is found by a shift
 };
 
 constexpr int32_t NAME_CACHE_BITS = 11;
 constexpr int32_t NAME_CACHE_LONGEST = 16;
 
 extern NameCacheEntry nameCache[1 << NAME_CACHE_BITS];
-extern uint64_t nameCacheGeneration;  // shifted into place above the length
 
 // The bytes of a name of each length in its two words.
 struct NameCacheMasks {
@@ -103,13 +103,13 @@ inline NameCacheEntry* nameCacheEntry(uint64_t word0, uint64_t word1) {
   return &nameCache[hash >> (64 - NAME_CACHE_BITS)];
 }
 
-inline bool nameCacheHolds(const NameCacheEntry* entry, int32_t length, uint64_t word0, uint64_t word1) {
-  return entry->words[0] == word0 && entry->words[1] == word1 &&
-         entry->tag == (nameCacheGeneration | static_cast<uint32_t>(length)) && global.identifierBuckets != 0;
+// An empty entry holds two zero words, which no name of one byte or more that is not NUL has.
+inline bool nameCacheHolds(const NameCacheEntry* entry, uint64_t word0, uint64_t word1) {
+  return entry->words[0] == word0 && entry->words[1] == word1;
 }
 
-// As lookupAsciiName(bytes, length, 1) (a name's kind) for a name of 1 to 16 ASCII bytes of which
-// the sixteen bytes from `bytes` may all be read.
+// As lookupAsciiName(bytes, length, 1) (a name's kind) for a name of 1 to 16 ASCII bytes, none of
+// them NUL, of which the sixteen bytes from `bytes` may all be read.
 inline Identifier* lookupShortAsciiName(const char* bytes, int32_t length) {
   uint64_t word0;
   uint64_t word1;
@@ -118,19 +118,22 @@ inline Identifier* lookupShortAsciiName(const char* bytes, int32_t length) {
   word0 &= nameCacheMasks.words[length][0];
   word1 &= nameCacheMasks.words[length][1];
   NameCacheEntry* entry = nameCacheEntry(word0, word1);
-  if (nameCacheHolds(entry, length, word0, word1)) return entry->id;
+  if (nameCacheHolds(entry, word0, word1) && global.identifierBuckets != 0) return entry->id;
   return lookupAsciiNameForCache(bytes, length, entry, word0, word1);
 }
 
-// The cache's identifier for a name of 1 to 16 ASCII bytes whose sixteen bytes from its first are
-// `loaded`; null when the cache has not got it (lookupShortAsciiName then enters it).
-inline Identifier* cachedLoadedAsciiName(int32_t length, __m128i loaded) {
+// Whether the cache holds the name of 1 to 16 ASCII bytes, none of them NUL, whose sixteen bytes
+// from its first are `loaded`, and its identifier into *id; when not, lookupShortAsciiName enters
+// it. Only while a table exists: the scanner reads names after initScanner has made one.
+inline bool cachedLoadedAsciiName(int32_t length, __m128i loaded, Identifier** id) {
   __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nameCacheMasks.words[length]));
   __m128i name = _mm_and_si128(loaded, mask);
   auto word0 = static_cast<uint64_t>(_mm_cvtsi128_si64(name));
   auto word1 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(name, name)));
-  NameCacheEntry* entry = nameCacheEntry(word0, word1);
-  return nameCacheHolds(entry, length, word0, word1) ? entry->id : nullptr;
+  const NameCacheEntry* entry = nameCacheEntry(word0, word1);
+  if (!nameCacheHolds(entry, word0, word1)) return false;
+  *id = entry->id;
+  return true;
 }
 
 // Grows the table to `buckets` buckets (a power of two) at once, unless it has as many: for a step

@@ -294,11 +294,12 @@ int32_t nameToken(Identifier* id) {
   return id->kind;
 }
 
-// The plain ASCII name that stands in the text from `start` to `end`.
+// The plain ASCII name that stands in the text from `start` to `end`. Under -noi18n no name goes
+// into the name cache: the fast scan's probe then finds none, and each name read is marked here.
 int32_t internInPlace(int32_t start, int32_t end) {
   const char* name = theScanner.text + start;
   int32_t length = end - start;
-  if (length <= NAME_CACHE_LONGEST && start + NAME_CACHE_LONGEST <= theScanner.length)
+  if (length <= NAME_CACHE_LONGEST && start + NAME_CACHE_LONGEST <= theScanner.length && !global.noI18n)
     return nameToken(lookupShortAsciiName(name, length));
   return nameToken(lookupAsciiName(name, length, T_IDENTIFIER));
 }
@@ -534,10 +535,12 @@ enum StartAction : uint8_t {
   START_NAME,
   START_DIGIT,
   START_POINT,
-  START_SINGLE,    // a token of one byte that begins no longer one
+  START_SINGLE,    // a token of one byte that begins no longer one, save a parenthesis
+  START_PARENTHESIS,
   START_OPERATOR,  // = ! + - * % ^ & | < > /
   START_QUOTE,     // a string literal
   START_APOSTROPHE,  // a character literal
+  START_GAP,       // white space, or a "/" that may begin a comment
 };
 
 constexpr std::array<uint8_t, 256> makeStartActions() {
@@ -547,11 +550,13 @@ constexpr std::array<uint8_t, 256> makeStartActions() {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$') action = START_NAME;
     else if (c >= '0' && c <= '9') action = START_DIGIT;
     else if (c == '.') action = START_POINT;
+    else if (c == '(' || c == ')') action = START_PARENTHESIS;
     else if (singleByteTokens[c] != 0) action = START_SINGLE;
     else if (c == '"') action = START_QUOTE;
     else if (c == '\'') action = START_APOSTROPHE;
     for (char op : {'=', '!', '+', '-', '*', '%', '^', '&', '|', '<', '>', '/'})
       if (c == op) action = START_OPERATOR;
+    if ((byteClasses.classes[c] & BYTE_GAP) != 0) action = START_GAP;
     actions[c] = action;
   }
   return actions;
@@ -561,13 +566,17 @@ constexpr std::array<uint8_t, 256> startActions = makeStartActions();
 
 // A byte after the digits of a decimal that the full scan would go on with: a digit, a point, an
 // exponent, a suffix, or what may be an escape or a multibyte character.
-bool continuesDecimal(unsigned char b) {
-  switch (b) {
-    case '.': case 'e': case 'E': case 'd': case 'D': case 'f': case 'F': case 'l': case 'L': case '\\':
-      return true;
-    default:
-      return b >= 0x80 || isAsciiDigit(b);
-  }
+constexpr std::array<bool, 256> makeDecimalContinuers() {
+  std::array<bool, 256> continuers{};
+  for (int c = 0; c < 256; c++) continuers[c] = c >= 0x80 || (c >= '0' && c <= '9');
+  for (char c : {'.', 'e', 'E', 'd', 'D', 'f', 'F', 'l', 'L', '\\'}) continuers[static_cast<unsigned char>(c)] = true;
+  return continuers;
+}
+
+constexpr std::array<bool, 256> decimalContinuers = makeDecimalContinuers();
+
+inline bool continuesDecimal(unsigned char b) {
+  return decimalContinuers[b];
 }
 
 // After a point: no digit (which would make a number), nor what may be an escape or a multibyte
@@ -591,13 +600,14 @@ int32_t scanTokenSlow();
   t.kind = kind;
   t.flags = 0;
   s.position = end;
-  theInput.lastCharBytes = 1;
   s.previousEndLine = s.tokenEndLine;
   s.previousEndColumn = s.tokenEndColumn;
   s.previousCutShort = s.tokenCutShort;
+  s.previousUnused = s.tokenUnused;
   s.tokenEndLine = line;
   s.tokenEndColumn = end - lineStart;
   s.tokenCutShort = 0;
+  s.tokenUnused = 0;
   s.tokenCount++;
   s.deprecatedSeen = 0;
   return kind;
@@ -716,12 +726,35 @@ bool closeInPlace(int32_t at, int32_t kind) {
   takeInPlace(at, at + 1);
   int32_t previousLine = s.previousEndLine;
   int32_t previousColumn = s.previousEndColumn;
-  uint8_t previousCutShort = s.previousCutShort;
+  int32_t previousCutShort = s.previousCutShort;
   finish(kind);
   s.previousEndLine = previousLine;
   s.previousEndColumn = previousColumn;
   s.previousCutShort = previousCutShort;
   return true;
+}
+
+// The declaration skip stopped at `at`, the start of a token (or of white space before one): the
+// scanner is left there, the last token taken (none when tokenEnd is negative) as the one before.
+// Out of line: the skip's place stays in registers, never in memory a call could reach.
+[[gnu::noinline]] bool leaveSkip(int32_t at, int32_t line, int32_t lineStart, int32_t parentheses, int32_t tokenEnd,
+                                 int32_t tokenLine, int32_t tokenLineStart) {
+  ScannerState& s = theScanner;
+  if (tokenEnd > lineStart) {
+    tokenLine = line;
+    tokenLineStart = lineStart;
+  }
+  s.position = at;
+  s.line = line;
+  s.lineStart = lineStart;
+  s.parenthesisDepth += parentheses;
+  theInput.lastCharBytes = 1;
+  if (tokenEnd >= 0) {
+    s.tokenEndLine = tokenLine;
+    s.tokenEndColumn = tokenEnd - tokenLineStart;
+    s.tokenCutShort = 0;
+  }
+  return false;
 }
 
 // White space and comments straight from the text from `p`, which begins a run of them or a "/":
@@ -738,8 +771,10 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
     if (b == ' ' || b == '\t') {
       end = byteRunEnd(p + 1, BYTE_BLANK);
     } else if (b == '\n') {
+      // With the indentation of the next line.
       line++;
-      lineStart = end = p + 1;
+      lineStart = p + 1;
+      end = byteRunEnd(p + 1, BYTE_BLANK);
     } else if (b == '\r') {
       line++;
       end = p + 1 < length && text[p + 1] == '\n' ? p + 2 : p + 1;
@@ -747,8 +782,13 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
     } else if (b == '/' && p + 1 < length && text[p + 1] == '/') {
       end = plainLineCommentEnd(text, p, length);
     } else if (b == '/' && p + 1 < length && text[p + 1] == '*' && !global.noI18n) {
-      // Under -noi18n a comment may be a mark, which the full scan reads.
-      end = plainBlockCommentEnd(text, p, length, &line, &lineStart);
+      // Under -noi18n a comment may be a mark, which the full scan reads. Its line breaks go to
+      // copies: the place itself stays in registers.
+      int32_t endLine = line;
+      int32_t endLineStart = lineStart;
+      end = plainBlockCommentEnd(text, p, length, &endLine, &endLineStart);
+      line = endLine;
+      lineStart = endLineStart;
     }
     if (end < 0) break;
     p = end;
@@ -756,7 +796,6 @@ int32_t skipGapInPlace(const char* text, int32_t length, int32_t p) {
   s.line = line;
   s.lineStart = lineStart;
   s.position = p;
-  theInput.lastCharBytes = 1;
   return p;
 }
 
@@ -862,28 +901,13 @@ int32_t octalOrHexInt(const char* text, int32_t p, int32_t length, int64_t* valu
   return q;
 }
 
-// A number whose first byte (a digit, or a point before one) is at `p`, taken in place where its
-// bytes are plain. A decimal int of up to nine digits, which no overflow check can refuse, or a
-// lone 0, ended by a byte that neither continues a number nor may be an escape, is the common one;
-// any other is converted as the full scan converts it, a conversion's report at the token.
-[[gnu::noinline]] int32_t numberToken(const char* text, int32_t p, int32_t length) {
+// Any number at `p` but a short decimal int: an octal or hexadecimal int that no range check can
+// refuse, or any other converted as the full scan converts it, a conversion's report at the token.
+[[gnu::noinline]] int32_t longerNumberToken(const char* text, int32_t p, int32_t length) {
   ScannerState& s = theScanner;
   Token& t = token();
-  auto b = static_cast<unsigned char>(text[p]);
-  int32_t end = p + 1;
-  if (b != '.') {
-    int64_t value = b - '0';
-    if (b != '0')
-      while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
-    if (end < length && !continuesDecimal(static_cast<unsigned char>(text[end])) &&
-        !(b == '0' && (text[end] | 0x20) == 'x')) {
-      resetNameBuffer();
-      t.integerValue = value;
-      t.literalType = T_INT;
-      return finishInPlace(p, end, T_INTEGER);
-    }
-  }
-  if (b == '0') {
+  int32_t end;
+  if (text[p] == '0') {
     end = octalOrHexInt(text, p, length, &t.integerValue);
     if (end > 0) {
       resetNameBuffer();
@@ -897,6 +921,29 @@ int32_t octalOrHexInt(const char* text, int32_t p, int32_t length, int64_t* valu
   t.column = p - s.lineStart;
   t.start = p;
   return finishInPlace(p, end, numberInPlace(text + p, end - p));
+}
+
+// A number whose first byte (a digit, or a point before one) is at `p`, taken in place where its
+// bytes are plain. A decimal int of up to nine digits, which no overflow check can refuse, or a
+// lone 0, ended by a byte that neither continues a number nor may be an escape, is the common one,
+// taken here with no call; any other takes longerNumberToken.
+[[gnu::noinline]] int32_t numberToken(const char* text, int32_t p, int32_t length) {
+  auto b = static_cast<unsigned char>(text[p]);
+  int32_t end = p + 1;
+  if (b != '.') {
+    int64_t value = b - '0';
+    if (b != '0')
+      while (end < length && end - p < 9 && isAsciiDigit(text[end])) value = value * 10 + (text[end++] - '0');
+    if (end < length && !continuesDecimal(static_cast<unsigned char>(text[end])) &&
+        !(b == '0' && (text[end] | 0x20) == 'x')) {
+      Token& t = token();
+      resetNameBuffer();
+      t.integerValue = value;
+      t.literalType = T_INT;
+      return finishInPlace(p, end, T_INTEGER);
+    }
+  }
+  return longerNumberToken(text, p, length);
 }
 
 }  // namespace
@@ -979,8 +1026,8 @@ namespace {
   if ((byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0) return scanTokenSlow();
   // A scan that collects no names makes no keywords either.
   if (!theScanner.collectNames) return finishInPlace(p, end, T_IDENTIFIER);
-  Identifier* id = cachedLoadedAsciiName(run, bytes);
-  if (id == nullptr || global.noI18n) return nameTokenInPlace(p, end);
+  Identifier* id;
+  if (!cachedLoadedAsciiName(run, bytes, &id)) return nameTokenInPlace(p, end);
   token().identifier = id;
   return finishInPlace(p, end, id->kind);
 }
@@ -994,7 +1041,11 @@ namespace {
 // operators, from `p`, where white space and comments have been skipped. Everything else, and
 // every case with a backslash, a byte of a multibyte character or the end of the text after it,
 // takes the full scan. The scanner's place is kept in locals here and stored once: the stores of a
-// token would otherwise make every access read it again.
+// token would otherwise make every access read it again. White space and a "/" take tokenAfterGap,
+// save after that has skipped the gap, where a "/" is the operator or a comment the full scan takes.
+int32_t tokenAfterGap(int32_t p);
+
+template <bool AFTER_GAP>
 [[gnu::always_inline]] inline int32_t tokenAt(int32_t p) {
   ScannerState& s = theScanner;
   const char* text = s.text;
@@ -1021,11 +1072,18 @@ namespace {
       if (!s.collectNames) return scanTokenSlow();
       return numberToken(text, p, length);
     case START_SINGLE:
-      if (global.noI18n && (b == '(' || b == ')')) return scanTokenSlow();
-      if (b == '(') s.parenthesisDepth++;
-      if (b == ')') s.parenthesisDepth--;
       kind = singleByteTokens[b];
       break;
+    case START_PARENTHESIS:
+      // -noi18n's exempt calls are counted in the full scan.
+      if (global.noI18n) return scanTokenSlow();
+      s.parenthesisDepth += b == '(' ? 1 : -1;
+      kind = b == '(' ? T_LPAREN : T_RPAREN;
+      break;
+    case START_GAP:
+      if (!AFTER_GAP) return tokenAfterGap(p);
+      if (b != '/') return scanTokenSlow();
+      [[fallthrough]];
     case START_OPERATOR: {
       int32_t taken = 0;
       kind = operatorInPlace(text, p, length, &taken);
@@ -1043,32 +1101,33 @@ namespace {
       return scanTokenSlow();
     case START_APOSTROPHE:
       return charTokenInPlace(text, p, length);
-    default:
+    case START_SLOW:
       return scanTokenSlow();
+    default:
+      __builtin_unreachable();
   }
   return finishInPlace(p, end, kind);
 }
 
 [[gnu::noinline]] int32_t tokenAfterGap(int32_t p) {
-  return tokenAt(skipGapInPlace(theScanner.text, theScanner.length, p));
+  return tokenAt<true>(skipGapInPlace(theScanner.text, theScanner.length, p));
 }
 
 }  // namespace
 
 // Between most tokens stands one blank or nothing, taken here; longer runs, line breaks and
-// comments take skipGapInPlace on a path of their own.
+// comments take skipGapInPlace on a path of their own (tokenAt's START_GAP).
 int32_t scanToken() {
   ScannerState& s = theScanner;
-  if (s.pushedBack) {
+  // One test for both rare cases: a token put back, and decoded units pending.
+  if ((s.pushedBack | theInput.pendingCount) != 0) {
+    if (!s.pushedBack) return scanTokenSlow();
     s.pushedBack = 0;
     return token().kind;
   }
-  if (theInput.pendingCount != 0) return scanTokenSlow();
   int32_t p = s.position;
   if (p < s.length && s.text[p] == ' ') p++;
-  if (p < s.length && (byteClasses.classes[static_cast<unsigned char>(s.text[p])] & BYTE_GAP) != 0)
-    return tokenAfterGap(p);
-  return tokenAt(p);
+  return tokenAt<false>(p);
 }
 
 namespace {
@@ -1242,11 +1301,65 @@ constexpr std::array<uint8_t, 256> makeSkipActions() {
 
 constexpr std::array<uint8_t, 256> skipActions = makeSkipActions();
 
+// The bits of the sixteen bytes from `at` that a run the skip takes whole must end before: a line
+// break, a quote, a slash, a bracket of any kind, a tab or a "|" (where the run may end as well),
+// and every byte the skip stops at (a control, a byte past ASCII, a backslash, "@", "#", "`",
+// DEL); and a digit or point followed by an exponent or a radix mark, where a number may be one
+// that the token scan reports. Between such bytes stand only names, plain numbers, operators and
+// blanks, which the skip would take one by one.
+inline uint32_t skipRunStops(const char* at) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  auto masked = [](__m128i x, int mask) { return _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(mask))); };
+  // One more than each byte, below a blank as signed bytes: the controls, DEL and every byte past ASCII.
+  __m128i stops = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(' ' + 1));
+  __m128i even = masked(bytes, 0xFE);                   // '"' '#', '(' ')'
+  stops = _mm_or_si128(stops, _mm_or_si128(is(even, '"'), is(even, '(')));
+  stops = _mm_or_si128(stops, is(masked(bytes, 0xF7), '\''));  // '\'' '/'
+  __m128i folded = masked(bytes, 0xDF);                 // '@' '`', '[' '{', '\\' '|', ']' '}'
+  __m128i brackets = _mm_cmplt_epi8(_mm_add_epi8(folded, _mm_set1_epi8(static_cast<char>(0x80 - '['))), _mm_set1_epi8(-128 + 3));
+  stops = _mm_or_si128(stops, _mm_or_si128(brackets, is(folded, '@')));
+  __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
+  __m128i nextLower = _mm_or_si128(next, _mm_set1_epi8(0x20));
+  __m128i marks = _mm_or_si128(is(nextLower, 'e'), is(nextLower, 'x'));
+  stops = _mm_or_si128(stops, _mm_and_si128(_mm_or_si128(digits, is(bytes, '.')), marks));
+  return static_cast<uint32_t>(_mm_movemask_epi8(stops));
+}
+
+// From `p`, the start of a token or of blanks, the place where a run of bytes that the skip would
+// take one by one ends at a byte that begins a token of its own (a line break, a quote, a slash or
+// a bracket), the end of its last token into *tokenEnd; `p` itself when the run ends otherwise
+// (the byte-by-byte skip then goes on), *retryFrom then past the byte it ended at.
+inline int32_t skipPlainRun(const char* text, int32_t length, int32_t p, int32_t* tokenEnd, int32_t* retryFrom) {
+  int32_t q = p;
+  for (; q + 17 <= length; q += 16) {
+    uint32_t stops = skipRunStops(text + q);
+    if (stops == 0) continue;
+    q += __builtin_ctz(stops);
+    uint8_t action = skipActions[static_cast<unsigned char>(text[q])];
+    if (action == SKIP_STOP || action == SKIP_DIGIT || action == SKIP_POINT) break;
+    if (q > p) {
+      int32_t last = q - 1;
+      while (last >= p && (text[last] == ' ' || text[last] == '\t')) last--;
+      if (last >= p) *tokenEnd = last + 1;
+    }
+    return q;
+  }
+  *retryFrom = q + 1;
+  return p;
+}
+
 // The end of a string or character literal whose quote is at `p`, when every character between the
 // quotes stands for itself or is a plain escape; -1 otherwise (a line break, a Unicode escape, an
 // octal escape past its digits is fine, anything odd is the literal scan's to report).
 int32_t plainLiteralEnd(const char* text, int32_t p, int32_t length) {
   char quote = text[p];
+  if (quote == '"') {
+    // The common string, of characters that stand for themselves, sixteen bytes at a time.
+    int32_t end = byteRunEnd(p + 1, BYTE_STRING);
+    if (end < length && text[end] == '"') return end + 1;
+  }
   int32_t characters = 0;
   for (int32_t i = p + 1; i < length; characters++) {
     auto b = static_cast<unsigned char>(text[i]);
@@ -1274,6 +1387,23 @@ int32_t plainLiteralEnd(const char* text, int32_t p, int32_t length) {
   return -1;
 }
 
+// What a closer does to the groups the skip has open, innermost last: a brace closes the
+// parentheses and brackets open inside its braces too; one that finds no braces open is the token
+// scan's to put back (CLOSER_STOPS). CLOSER_ENDS when it closed the last group.
+enum CloserTaken { CLOSER_TAKEN, CLOSER_STOPS, CLOSER_ENDS };
+
+inline CloserTaken takeCloser(CloserStack* closers, int32_t kind) {
+  if (kind == T_RBRACE) {
+    while (closers->top() != T_RBRACE && closers->size() > 1) closers->pop();
+    if (closers->top() != T_RBRACE) return CLOSER_STOPS;
+  }
+  if (closers->top() == kind) {
+    closers->pop();
+    if (closers->empty()) return CLOSER_ENDS;
+  }
+  return CLOSER_TAKEN;
+}
+
 }  // namespace
 
 bool skipGroupsInPlace(CloserStack* closers) {
@@ -1282,29 +1412,23 @@ bool skipGroupsInPlace(CloserStack* closers) {
   const char* text = s.text;
   int32_t length = s.length;
   int32_t p = s.position, line = s.line, lineStart = s.lineStart, parentheses = 0;
-  // The end of the last token taken, as the token scan would leave it.
-  int32_t tokenEnd = -1;
-  int32_t tokenLine = line;
-  int32_t tokenLineStart = lineStart;
-  auto took = [&](int32_t end) {
-    tokenEnd = end;
-    tokenLine = line;
-    tokenLineStart = lineStart;
+  // The end of the last token taken (-1 for none), and its line, noted only as a line break or a
+  // comment moves past the line it ended on: a token that ends past the current line's start ends
+  // on the current line.
+  int32_t tokenEnd = -1, tokenLine = line, tokenLineStart = lineStart;
+  auto lineMovesOn = [&]() {
+    if (tokenEnd > lineStart) {
+      tokenLine = line;
+      tokenLineStart = lineStart;
+    }
   };
   // Leaves the scanner at `at`, the start of a token (or of white space before one).
-  auto stop = [&](int32_t at) {
-    s.position = at;
-    s.line = line;
-    s.lineStart = lineStart;
-    s.parenthesisDepth += parentheses;
-    theInput.lastCharBytes = 1;
-    if (tokenEnd >= 0) {
-      s.tokenEndLine = tokenLine;
-      s.tokenEndColumn = tokenEnd - tokenLineStart;
-      s.tokenCutShort = 0;
-    }
-    return false;
+  auto stop = [&](int32_t at) __attribute__((always_inline)) {
+    return leaveSkip(at, line, lineStart, parentheses, tokenEnd, tokenLine, tokenLineStart);
   };
+  // Runs of names, plain numbers, operators and blanks are taken sixteen bytes at a time
+  // (skipPlainRun), from a name on; after a run that ended otherwise, from past where it ended.
+  int32_t runsFrom = p;
   while (p < length) {
     auto b = static_cast<unsigned char>(text[p]);
     // One blank between tokens, the most common gap, without a jump.
@@ -1315,81 +1439,87 @@ bool skipGroupsInPlace(CloserStack* closers) {
         if (++p < length && (text[p] == ' ' || text[p] == '\t')) p = byteRunEnd(p, BYTE_BLANK);
         break;
       case SKIP_LINE_BREAK:
+        lineMovesOn();
         p += b == '\r' && p + 1 < length && text[p + 1] == '\n' ? 2 : 1;
         line++;
         lineStart = p;
         break;
       case SKIP_NAME: {
-        int32_t end = nameRunEnd(text, p + 1, length);
+        if (p >= runsFrom) {
+          int32_t runEnd = skipPlainRun(text, length, p, &tokenEnd, &runsFrom);
+          if (runEnd != p) {
+            p = runEnd;
+            break;
+          }
+        }
+        int32_t end = byteRunEnd(p + 1, BYTE_NAME);
         if (end < length && (byteClasses.classes[static_cast<unsigned char>(text[end])] & BYTE_ENDS_NAME) == 0)
           return stop(p);
-        p = end;
-        took(p);
+        tokenEnd = p = end;
         break;
       }
       case SKIP_POINT:
         if (p + 1 >= length || !isAsciiDigit(text[p + 1])) {
           if (mayContinueToken(text, p + 1, length)) return stop(p);
-          took(++p);
+          tokenEnd = ++p;
           break;
         }
         [[fallthrough]];  // a number
       case SKIP_DIGIT: {
         int32_t end = plainNumberEnd(text, p, length);
         if (end < 0) return stop(p);
-        p = end;
-        took(p);
+        tokenEnd = p = end;
         break;
       }
       case SKIP_QUOTE: {
         int32_t end = plainLiteralEnd(text, p, length);
         if (end < 0) return stop(p);
-        p = end;
-        took(p);
+        tokenEnd = p = end;
         break;
       }
       case SKIP_SLASH: {
         bool divides = false;
-        int32_t end = slashEnd(text, p, length, &line, &lineStart, &divides);
+        // The comment's line breaks go to copies: the place itself stays in registers.
+        int32_t endLine = line, endLineStart = lineStart;
+        int32_t end = slashEnd(text, p, length, &endLine, &endLineStart, &divides);
         if (end < 0) return stop(p);
+        if (endLine != line) {
+          lineMovesOn();
+          line = endLine;
+          lineStart = endLineStart;
+        }
         p = end;
-        if (divides) took(p);
+        if (divides) tokenEnd = p;
         break;
       }
       case SKIP_OPERATOR: {
         int32_t end = p + 1;
         while (end < length && skipActions[static_cast<unsigned char>(text[end])] == SKIP_OPERATOR) end++;
         if (mayContinueToken(text, end, length)) return stop(p);
-        p = end;
-        took(p);
+        tokenEnd = p = end;
         break;
       }
       case SKIP_OPENER:
         closers->push(b == '{' ? T_RBRACE : b == '(' ? T_RPAREN : T_RBRACKET);
         if (b == '(') parentheses++;
-        took(++p);
+        tokenEnd = ++p;
         break;
       case SKIP_CLOSER: {
         int32_t kind = b == '}' ? T_RBRACE : b == ')' ? T_RPAREN : T_RBRACKET;
-        // A brace closes the parentheses and brackets open inside its braces too; one that finds no
-        // braces open is the token scan's to put back.
-        if (kind == T_RBRACE) {
-          while (closers->top() != T_RBRACE && closers->size() > 1) closers->pop();
-          if (closers->top() != T_RBRACE) return stop(p);
-        }
+        CloserTaken taken = takeCloser(closers, kind);
+        if (taken == CLOSER_STOPS) return stop(p);
         if (b == ')') parentheses--;
-        if (closers->top() == kind) {
-          closers->pop();
-          if (closers->empty()) {
-            stop(p + 1);
-            return closeInPlace(p, kind);
-          }
+        if (taken == CLOSER_ENDS) {
+          stop(p + 1);
+          return closeInPlace(p, kind);
         }
-        took(++p);
+        tokenEnd = ++p;
         break;
       }
-      default:
+      case SKIP_STOP:
         return stop(p);
+      default:
+        __builtin_unreachable();
     }
   }
   return stop(p);

@@ -159,21 +159,24 @@ struct ScannerState {
   int32_t exemptParenthesisDepth;
   uint8_t utf8Text;  // the text is UTF-8 whatever the locale (a source converted from its encoding)
   // Where the token before the current one ended (its line, and the column just past it): a ";"
-  // missing at the end of a line belongs there, not at the next line's first token.
-  int32_t previousEndLine;
+  // missing at the end of a line belongs there, not at the next line's first token. Whether it is
+  // a string or character literal that a line break or the end of the text cut short (reported):
+  // the ";" it took in is no fault of its own.
+  alignas(16) int32_t previousEndLine;
   int32_t previousEndColumn;
-  // One more than the start of the token before which a missing ";" was last taken as written.
-  int32_t semicolonTakenBefore;
-  // Where the last token other than the end of the text ended, whatever was skipped after it in
-  // place: the end of the token before the next one, and the place of the end of the text.
+  int32_t previousCutShort;
+  int32_t previousUnused;
+  // The same of the last token other than the end of the text, whatever was skipped after it in
+  // place: the end of the token before the next one, and the place of the end of the text. Each
+  // token moves these sixteen bytes to those above in one copy.
   int32_t tokenEndLine;
   int32_t tokenEndColumn;
-  // A string or character literal that a line break or the end of the text cut short (reported),
-  // as it is being scanned, as the last token, and as the token before the current one: the ";"
-  // it took in is no fault of its own.
+  int32_t tokenCutShort;
+  int32_t tokenUnused;
+  // The literal being scanned was cut short.
   uint8_t cutShort;
-  uint8_t tokenCutShort;
-  uint8_t previousCutShort;
+  // One more than the start of the token before which a missing ";" was last taken as written.
+  int32_t semicolonTakenBefore;
   // Tokens finished so far, and the number of the last one that held a lexical error (0 for
   // none): the parser does not report a syntax error at that token or the next, which the
   // lexical error has already explained.

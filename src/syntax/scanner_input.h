@@ -13,7 +13,9 @@ struct ScannerInput {
   uint16_t pending[4];  // further UTF-16 units of the multibyte character just read
   int32_t pendingIndex;
   int32_t pendingCount;
-  int32_t lastCharBytes;  // bytes of the last character read, for unreadChar
+  // Bytes of the last character read, for unreadChar; read only after a readChar, so the scans
+  // that take tokens and gaps in place leave it as it is.
+  int32_t lastCharBytes;
   // A character start in `boundaryText`, where the search for a double-byte character's trail
   // byte last ended.
   const char* boundaryText;
@@ -68,56 +70,46 @@ inline uint32_t nameByteBits(__m128i bytes) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), marks)));
 }
 
+// The bits of the sixteen bytes from `at` that end a run of the class (BYTE_NAME, BYTE_STRING,
+// BYTE_BLANK or BYTE_COMMENT).
+[[gnu::always_inline]] inline uint32_t runStops(const unsigned char* at, uint8_t byteClass) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  if (byteClass == BYTE_NAME) return ~nameByteBits(bytes) & 0xFFFF;
+  if (byteClass == BYTE_STRING) {
+    // Below a blank as signed bytes: the controls and every byte of a multibyte character.
+    __m128i controls = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')));
+    __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(controls, ends)));
+  }
+  if (byteClass == BYTE_BLANK) {
+    __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(blanks)) & 0xFFFF;
+  }
+  __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                              _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+  // The high bit marks a byte of a multibyte character.
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(ends, bytes)));
+}
+
 // The end of the run of bytes of the class from the position: never past the text's length.
 // Blanks (indentation), comment text and the text of strings come in long runs, which are looked
-// at sixteen bytes at a time.
+// at sixteen bytes at a time; the first sixteen before any loop, as most runs end in them.
 [[gnu::always_inline]] inline int32_t byteRunEnd(int32_t position, uint8_t byteClass) {
   const auto* text = reinterpret_cast<const unsigned char*>(theScanner.text);
   int32_t length = theScanner.length;
-  if (byteClass == BYTE_NAME) {
-    for (; position + 16 <= length; position += 16) {
-      uint32_t stops = ~nameByteBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position))) & 0xFFFF;
+  if (byteClass == BYTE_NAME || byteClass == BYTE_STRING || byteClass == BYTE_BLANK || byteClass == BYTE_COMMENT) {
+    if (position + 16 <= length) {
+      uint32_t stops = runStops(text + position, byteClass);
       if (stops != 0) return position + __builtin_ctz(stops);
-    }
-  }
-  if (byteClass == BYTE_STRING) {
-    for (; position + 16 <= length; position += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
-      // Below a blank as signed bytes: the controls and every byte of a multibyte character.
-      __m128i controls = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')));
-      __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
-      uint32_t stops = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(controls, ends)));
-      if (stops != 0) return position + __builtin_ctz(stops);
-    }
-  }
-  if (byteClass == BYTE_BLANK || byteClass == BYTE_COMMENT) {
-    for (; position + 16 <= length; position += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
-      uint32_t stops;
-      if (byteClass == BYTE_BLANK) {
-        __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
-        stops = ~static_cast<uint32_t>(_mm_movemask_epi8(blanks)) & 0xFFFF;
-      } else {
-        __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-        // The high bit marks a byte of a multibyte character.
-        stops = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(ends, bytes)));
+      for (position += 16; position + 16 <= length; position += 16) {
+        stops = runStops(text + position, byteClass);
+        if (stops != 0) return position + __builtin_ctz(stops);
       }
-      if (stops != 0) return position + __builtin_ctz(stops);
     }
   }
   while (position < length && (byteClasses.classes[text[position]] & byteClass) != 0) position++;
   return position;
-}
-
-// The end of the run of name bytes from the position, one load for a run of under sixteen.
-inline int32_t nameRunEnd(const char* text, int32_t position, int32_t length) {
-  if (position + 16 <= length) {
-    uint32_t stops = ~nameByteBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position))) & 0xFFFF;
-    if (stops != 0) return position + __builtin_ctz(stops);
-  }
-  return byteRunEnd(position, BYTE_NAME);
 }
 
 // Moves past a run of bytes of the class, when no decoded unit is pending; whether it moved.

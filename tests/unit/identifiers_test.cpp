@@ -97,9 +97,14 @@ TEST_F(IdentifiersTest, ShortNamesFoundThroughTheCacheAreTheTablesRecords) {
     ASSERT_EQ(lookupShortAsciiName(name.data(), length), records[i]) << name;
     ASSERT_EQ(lookupAsciiName(name.data(), length, 1), records[i]) << name;
   }
-  // A released table: its records are gone, and the cache gives none of them again.
+  // A released table: its records are gone, and the cache gives none of them again, neither to
+  // the lookup nor to the scanner's probe once a new table exists.
   Identifier* before = lookupShortAsciiName("released________", 8);
   EXPECT_EQ(lookupShortAsciiName("released________", 8), before);
+  const char* probed = "probed__________";
+  lookupShortAsciiName(probed, 6);
+  Identifier* cached = nullptr;
+  EXPECT_TRUE(cachedLoadedAsciiName(6, _mm_loadu_si128(reinterpret_cast<const __m128i*>(probed)), &cached));
   releaseMemory();
   initMemory();
   global.currentArena = &global.mainArena;
@@ -107,6 +112,7 @@ TEST_F(IdentifiersTest, ShortNamesFoundThroughTheCacheAreTheTablesRecords) {
   EXPECT_EQ(after, lookupAsciiName("released", 8, 1));
   EXPECT_EQ(after->length, 8);
   EXPECT_EQ(identifierChars(after)[7], 'd');
+  EXPECT_FALSE(cachedLoadedAsciiName(6, _mm_loadu_si128(reinterpret_cast<const __m128i*>(probed)), &cached));
 }
 
 // The table doubles as names come and keeps every name findable; the buckets stay short, for the

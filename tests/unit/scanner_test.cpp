@@ -416,6 +416,37 @@ TEST_F(ScannerTest, BodiesSkippedInPlaceEndAsTheTokenScanEnds) {
       {" a } b", T_RBRACE},
       {"x = y ", T_RBRACE},
       {"x = yz", T_RBRACE},
+      // A stop after line breaks and comments: the token before it ended lines above.
+      {"x = 1;\n\n  \\u0041 = 2; } tail", T_RBRACE},
+      {"x = 1; /* one\n two */ \\u0041 = 2; } tail", T_RBRACE},
+      {"x = 1 /\n\r\n y @ z; } tail", T_RBRACE},
+      {"\n  \\u0041 } tail", T_RBRACE},
+      // Runs of names, numbers, operators and blanks taken sixteen bytes at a time: ended by each
+      // kind of byte, with numbers the token scan reports and bytes it stops at anywhere in them.
+      {"alpha = beta + gamma * delta - epsilon / zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon1e + zeta1x; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - 12345 + 1e+ ; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - 12345 + 1.e ; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - 0x ; b = 0x1F; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - 1.5e3 + .5e-2 + 2e5d ; } tail", T_RBRACE},
+      {"alpha = beta || gamma |= delta | epsilon; x = a.equals(b); } tail", T_RBRACE},
+      {"alpha = beta\t+\tgamma\t\t* delta - epsilon; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon @ zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon \x7f zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon\\u0041 zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon +\\u003d zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon \xc3\xa9 zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon\f+ zeta; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon + zeta; }", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon + zeta", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon + zeta1e", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon # zeta ; } tail", T_RBRACE},
+      {"int[] alpha = new int[beta + gamma * delta];\n    ; } tail", T_RBRACE},
+      {"alpha = beta + gamma * delta - epsilon;\r\n  zeta = 1 ; } tail", T_RBRACE},
+      // Strings longer than sixteen bytes, plain, with an apostrophe, an escape or no end.
+      {"s = \"a string of more than sixteen } bytes\"; c = '\\''; } tail", T_RBRACE},
+      {"s = \"it's more than sixteen bytes long\" + \"x\\ty\"; } tail", T_RBRACE},
+      {"s = \"a string of more than sixteen } bytes", T_RBRACE},
   };
   struct End {
     int32_t kind, line, column, start, position, lineStart, pushedBack, parentheses, deprecated, docDeprecated, reports;
@@ -455,7 +486,33 @@ TEST_F(ScannerTest, BodiesSkippedInPlaceEndAsTheTokenScanEnds) {
                s->pushedBack, s->parenthesisDepth, s->deprecatedSeen, s->docDeprecated,
                global.errorCount + global.warningCount, printed};
   };
+  // Where the skip stops, the token scan goes on as if it had read every token before: the token
+  // it reads there has the end of the one before it as its previous end.
+  struct Stop {
+    int32_t start, line, previousEndLine, previousEndColumn;
+    bool operator==(const Stop&) const = default;
+  };
+  auto firstStop = [&](const Case& c, bool tokenByToken, int32_t at) {
+    setScanString(c.text);
+    setNameCollection(0);
+    testing::internal::CaptureStderr();
+    if (tokenByToken) {
+      while (scanToken() != T_EOF && token().start < at) {
+      }
+    } else {
+      CloserStack closers;
+      closers.push(c.closer);
+      // A body closed in place has no stop (its closer keeps the end before the skip).
+      if (skipGroupsInPlace(&closers)) at = -1;
+      scanToken();
+    }
+    testing::internal::GetCapturedStderr();
+    const ScannerState* s = scannerState();
+    return Stop{at < 0 ? -1 : token().start, token().line, s->previousEndLine, s->previousEndColumn};
+  };
   for (const Case& c : cases) {
+    Stop stopped = firstStop(c, false, 0);
+    if (stopped.start >= 0) EXPECT_TRUE(firstStop(c, true, stopped.start) == stopped) << c.text;
     End inPlace = skip(c, false);
     End byTokens = skip(c, true);
     EXPECT_TRUE(inPlace == byTokens) << c.text << "\n in place: token " << inPlace.kind << " at " << inPlace.start
