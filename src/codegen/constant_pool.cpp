@@ -119,7 +119,7 @@ static Utf8Entry* findText(const uint8_t* bytes, int32_t length, uint32_t hash) 
     if (e->hash == hash && e->length == length && std::memcmp(e->bytes, bytes, length) == 0) return e;
   auto* entry = static_cast<Utf8Entry*>(arenaAllocUncleared(&global.mainArena, sizeof(Utf8Entry) + length));
   std::memcpy(entry + 1, bytes, length);
-  *entry = Utf8Entry{*bucket, reinterpret_cast<const uint8_t*>(entry + 1), 0, length, hash, 0, 0};
+  *entry = Utf8Entry{*bucket, reinterpret_cast<const uint8_t*>(entry + 1), 0, length, hash, 0, 0, 0};
   *bucket = entry;
   if (++table->textCount > 2 * table->textBuckets)
     growArenaBuckets(&global.mainArena, &table->texts, &table->textBuckets, FIRST_TEXT_BUCKETS, &Utf8Entry::next,

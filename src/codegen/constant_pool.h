@@ -45,6 +45,9 @@ struct Utf8Entry {
   uint32_t hash;
   uint32_t pool;
   int32_t parameters;  // a kept method descriptor: how many parameters it was made from
+  // What the stack-depth pass read from the text as a descriptor (its slots), kept for every later
+  // class that names it: 0 until first read.
+  mutable uint32_t stackShape;
 };
 
 // A text's index in one pool.

@@ -62,14 +62,12 @@ bool methodSlots(const Utf8Entry* descriptor, int32_t* arguments, int32_t* resul
 
 // What the descriptor of a field or method reference comes to, kept by pool index for the pool it
 // was read in: a class's code names the same members again and again, and an entry, once in the
-// pool, never changes. The descriptors are kept as well, by their own index, as different members
-// share them. `pool` is the number of that pool (ConstantPool::number, never 0).
+// pool, never changes. `pool` is the number of that pool (ConstantPool::number, never 0).
 struct MemberShape {
   uint32_t pool;
   int32_t arguments;  // slots of the parameters of a method descriptor; -1 when it is none
   int32_t size;       // slots of a field of that descriptor; -1 for a missing or empty descriptor
-  int16_t result;     // the slots of its result
-  uint16_t utf8;      // 1 for the shape of a Utf8 entry, 0 for that of a reference
+  int32_t result;     // the slots of its result
 };
 
 // The shapes by pool index, for the pool of the class being generated. Entries of earlier pools
@@ -87,42 +85,50 @@ MemberShape& shapeSlot(int32_t index) {
   return memberShapes[static_cast<size_t>(index)];
 }
 
-MemberShape parseShape(const Utf8Entry* descriptor) {
-  MemberShape shape{currentPool.number, -1, -1, 0, 1};
-  if (descriptor->length == 0) return shape;
-  uint8_t first = utf8EntryBytes(descriptor)[0];
-  shape.size = first == '[' ? 1 : typeSlots(first);
-  int32_t arguments = 0;
+// A descriptor's shape as its text keeps it (Utf8Entry::stackShape) for the whole compile, as
+// texts are shared by every pool: bit 0 set once read, the field size + 1 in bits 1-2, the result
+// in bits 3-4, the parameters' slots + 1 from bit 8 (a text is far shorter than 2^24 bytes).
+uint32_t descriptorShape(const Utf8Entry* descriptor) {
+  uint32_t packed = descriptor->stackShape;
+  if (packed != 0) return packed;
+  int32_t size = -1;
+  int32_t arguments = -1;
   int32_t result = 0;
-  if (methodSlots(descriptor, &arguments, &result)) {
-    shape.arguments = arguments;
-    shape.result = static_cast<int16_t>(result);
+  if (descriptor->length != 0) {
+    uint8_t first = utf8EntryBytes(descriptor)[0];
+    size = first == '[' ? 1 : typeSlots(first);
+    int32_t parameters = 0;
+    int32_t returned = 0;
+    if (methodSlots(descriptor, &parameters, &returned)) {
+      arguments = parameters;
+      result = returned;
+    }
   }
-  return shape;
+  packed = 1u | static_cast<uint32_t>(size + 1) << 1 | static_cast<uint32_t>(result) << 3 |
+           static_cast<uint32_t>(arguments + 1) << 8;
+  descriptor->stackShape = packed;
+  return packed;
 }
 
 // The shape of the reference at `index`: a pool of 0 when the pool cannot explain it, as an index
 // not yet filled may be filled later.
 MemberShape readShape(int32_t index) {
-  MemberShape unexplained{0, -1, -1, 0, 0};
+  MemberShape unexplained{0, -1, -1, 0};
   const ConstantEntry* reference = poolSlot(index).constant;
   if (reference == nullptr) return unexplained;
   const ConstantEntry* nameAndType = poolSlot(static_cast<int32_t>(reference->second)).constant;
   if (nameAndType == nullptr) return unexplained;
-  auto descriptorIndex = static_cast<int32_t>(nameAndType->second);
-  const Utf8Entry* descriptor = poolSlot(descriptorIndex).utf8;
+  const Utf8Entry* descriptor = poolSlot(static_cast<int32_t>(nameAndType->second)).utf8;
   if (descriptor == nullptr) return unexplained;
-  MemberShape& parsed = shapeSlot(descriptorIndex);
-  if (parsed.pool != currentPool.number) parsed = parseShape(descriptor);
-  MemberShape shape = parsed;
-  shape.utf8 = 0;
-  return shape;
+  uint32_t packed = descriptorShape(descriptor);
+  return MemberShape{currentPool.number, static_cast<int32_t>(packed >> 8) - 1,
+                     static_cast<int32_t>((packed >> 1) & 3) - 1, static_cast<int32_t>((packed >> 3) & 3)};
 }
 
 MemberShape shapeAt(int32_t index) {
-  if (index <= 0 || index > currentPool.count) return MemberShape{0, -1, -1, 0, 0};
+  if (index <= 0 || index > currentPool.count) return MemberShape{0, -1, -1, 0};
   MemberShape& kept = shapeSlot(index);
-  if (kept.pool != currentPool.number || kept.utf8 != 0) kept = readShape(index);
+  if (kept.pool != currentPool.number) kept = readShape(index);
   return kept;
 }
 
