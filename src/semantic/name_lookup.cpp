@@ -375,6 +375,9 @@ ScopeNames* currentScopeNames(Scope* scope) {
 template <typename Accept>
 inline Member* findInScope(Scope* scope, const Identifier* name, Accept accept) {
   ScopeNames* names = scope->names;
+  // The members of the name the walk offered before the table was made, which the table, giving
+  // them first, does not offer again.
+  int32_t offered = 0;
   if (names == nullptr) {
     int32_t walked = 0;
     for (Member* m = scope->first; m != nullptr; m = m->next) {
@@ -382,7 +385,9 @@ inline Member* findInScope(Scope* scope, const Identifier* name, Accept accept) 
         names = scope->names = makeScopeNames(scope, 0);
         break;
       }
-      if (m->name == name && accept(m)) return m;
+      if (m->name != name) continue;
+      if (accept(m)) return m;
+      offered++;
     }
     if (names == nullptr) return nullptr;
   } else {
@@ -390,7 +395,11 @@ inline Member* findInScope(Scope* scope, const Identifier* name, Accept accept) 
   }
   for (uint32_t i = nameSlot(name, names->mask); names->slots[i] != nullptr; i = (i + 1) & names->mask) {
     Member* m = names->slots[i];
-    if (m->name == name && accept(m)) return m;
+    if (m->name != name) continue;
+    if (offered > 0)
+      offered--;
+    else if (accept(m))
+      return m;
   }
   return nullptr;
 }
