@@ -109,6 +109,15 @@ constexpr int32_t FRAME_AFTER_INTERFACE = 3;
 // hides the fields of its supertypes: one that is a member beside it wins.
 Member* fieldInHierarchy(ClassDef* cls, FieldSearch& search) {
   search.start = cls;
+  // Most searches meet a short chain of classes without interfaces: the first field of the name
+  // along it (ownField, which acts only when it finds one), or nothing, found without the walk's
+  // frames and marks. A longer chain, which may be a cycle of erroneous classes, is left to the walk.
+  ClassDef* c = cls;
+  for (int32_t steps = 0; steps < 16 && c->interfaces == nullptr; steps++) {
+    if (Member* own = ownField(c, search)) return own;
+    c = isInterface(c) ? nullptr : usableClass(c->superclass);
+    if (c == nullptr) return nullptr;
+  }
   FrameStack<FieldFrame> stack;
   cls->lookupMark = search.walk;
   stack.push(FieldFrame{cls, FRAME_START, nullptr, nullptr});
