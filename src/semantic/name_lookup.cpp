@@ -18,6 +18,7 @@
 #include "support/diagnostics.h"
 #include "support/frame_stack.h"
 #include "support/global.h"
+#include "support/identifiers.h"
 #include "support/parser_context.h"
 
 namespace {
@@ -415,14 +416,20 @@ inline Member* findInScope(Scope* scope, const Identifier* name, Accept accept) 
 
 }  // namespace
 
-Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, void*), void* context) {
-  return findInScope(scope, name, [&](Member* m) { return accept(m, context); });
-}
-
 Member* findOwnLocal(Scope* scope, const ClassDef* cls, const Identifier* name) {
   for (Scope* s = scope; s != nullptr && s->owner == cls; s = s->outer)
     if (Member* m = findInScope(s, name, isLocalEntry)) return m;
   return nullptr;
+}
+
+void visitOwnScopes(Scope* scope, const ClassDef* cls, const Scope* stop, const Identifier* name,
+                    void (*visit)(Member*, void*), void* context) {
+  if ((name->marks & IDENTIFIER_IN_SCOPE) == 0) return;
+  for (Scope* s = scope; s != nullptr && s->owner == cls && s != stop; s = s->outer)
+    findInScope(s, name, [&](Member* m) {
+      visit(m, context);
+      return false;
+    });
 }
 
 // Locals first: the open scopes from the innermost outward, the first local or parameter of the
