@@ -898,12 +898,11 @@ void warnDeprecated(ClassDef* cls, Member* member, ClassDef* overriderOwner, Cla
 namespace {
 
 // Reports the local or parameter `m` that the variable of the same name would hide.
-bool reportDuplicateLocal(Member* m, void* context) {
+void reportDuplicateLocal(Member* m, void* context) {
   const auto* variable = static_cast<const Member*>(context);
   if (m->kind == MK_VARIABLE || m->kind == MK_PARAMETER)
     errorAt(variable->line, variable->column, "dup.variable.name.local", identToString(variable->name),
             intToString(m->line));
-  return false;
 }
 
 }  // namespace
@@ -914,8 +913,6 @@ bool reportDuplicateLocal(Member* m, void* context) {
 void checkDuplicateLocal(Member* variable) {
   if (variable == nullptr || variable->name == nullptr) return;
   ClassDef* cls = global.ctx.enclosing;
-  for (Scope* scope = global.ctx.scope; scope != nullptr; scope = scope->outer) {
-    if (scope->owner != cls || (cls != nullptr && scope == cls->scope)) break;
-    findScopeMember(scope, variable->name, reportDuplicateLocal, variable);
-  }
+  visitOwnScopes(global.ctx.scope, cls, cls != nullptr ? cls->scope : nullptr, variable->name, reportDuplicateLocal,
+                 variable);
 }

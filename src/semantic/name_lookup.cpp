@@ -18,6 +18,7 @@
 #include "support/diagnostics.h"
 #include "support/frame_stack.h"
 #include "support/global.h"
+#include "support/identifiers.h"
 #include "support/parser_context.h"
 
 namespace {
@@ -109,6 +110,15 @@ constexpr int32_t FRAME_AFTER_INTERFACE = 3;
 // hides the fields of its supertypes: one that is a member beside it wins.
 Member* fieldInHierarchy(ClassDef* cls, FieldSearch& search) {
   search.start = cls;
+  // Most searches meet a short chain of classes without interfaces: the first field of the name
+  // along it (ownField, which acts only when it finds one), or nothing, found without the walk's
+  // frames and marks. A longer chain, which may be a cycle of erroneous classes, is left to the walk.
+  ClassDef* c = cls;
+  for (int32_t steps = 0; steps < 16 && c->interfaces == nullptr; steps++) {
+    if (Member* own = ownField(c, search)) return own;
+    c = isInterface(c) ? nullptr : usableClass(c->superclass);
+    if (c == nullptr) return nullptr;
+  }
   FrameStack<FieldFrame> stack;
   cls->lookupMark = search.walk;
   stack.push(FieldFrame{cls, FRAME_START, nullptr, nullptr});
@@ -375,6 +385,9 @@ ScopeNames* currentScopeNames(Scope* scope) {
 template <typename Accept>
 inline Member* findInScope(Scope* scope, const Identifier* name, Accept accept) {
   ScopeNames* names = scope->names;
+  // The members of the name the walk offered before the table was made, which the table, giving
+  // them first, does not offer again.
+  int32_t offered = 0;
   if (names == nullptr) {
     int32_t walked = 0;
     for (Member* m = scope->first; m != nullptr; m = m->next) {
@@ -382,7 +395,9 @@ inline Member* findInScope(Scope* scope, const Identifier* name, Accept accept) 
         names = scope->names = makeScopeNames(scope, 0);
         break;
       }
-      if (m->name == name && accept(m)) return m;
+      if (m->name != name) continue;
+      if (accept(m)) return m;
+      offered++;
     }
     if (names == nullptr) return nullptr;
   } else {
@@ -390,21 +405,31 @@ inline Member* findInScope(Scope* scope, const Identifier* name, Accept accept) 
   }
   for (uint32_t i = nameSlot(name, names->mask); names->slots[i] != nullptr; i = (i + 1) & names->mask) {
     Member* m = names->slots[i];
-    if (m->name == name && accept(m)) return m;
+    if (m->name != name) continue;
+    if (offered > 0)
+      offered--;
+    else if (accept(m))
+      return m;
   }
   return nullptr;
 }
 
 }  // namespace
 
-Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, void*), void* context) {
-  return findInScope(scope, name, [&](Member* m) { return accept(m, context); });
-}
-
 Member* findOwnLocal(Scope* scope, const ClassDef* cls, const Identifier* name) {
   for (Scope* s = scope; s != nullptr && s->owner == cls; s = s->outer)
     if (Member* m = findInScope(s, name, isLocalEntry)) return m;
   return nullptr;
+}
+
+void visitOwnScopes(Scope* scope, const ClassDef* cls, const Scope* stop, const Identifier* name,
+                    void (*visit)(Member*, void*), void* context) {
+  if ((name->marks & IDENTIFIER_IN_SCOPE) == 0) return;
+  for (Scope* s = scope; s != nullptr && s->owner == cls && s != stop; s = s->outer)
+    findInScope(s, name, [&](Member* m) {
+      visit(m, context);
+      return false;
+    });
 }
 
 // Locals first: the open scopes from the innermost outward, the first local or parameter of the

@@ -11,13 +11,15 @@
 struct ExprNode;
 struct Scope;
 
-// The members of the name in the scope's list, in list order, offered to `accept` until it
-// answers true: that member, or null. A long scope is searched through a table of its names
-// that is kept beside its list, so a block of many locals costs no walk of them.
-Member* findScopeMember(Scope* scope, Identifier* name, bool (*accept)(Member*, void*), void* context);
 // The first step of findVariable: the local or parameter of the name in the scopes that `cls`
 // owns from the innermost outward (the body of `cls` being parsed); null when none of them has one.
 Member* findOwnLocal(Scope* scope, const ClassDef* cls, const Identifier* name);
+// Every member of the name in the scopes from `scope` outward while they are of `cls`, short of
+// `stop`, passed to `visit` in list order, the innermost scope first. A long scope is searched
+// through a table of its names that is kept beside its list, so a block of many locals costs no
+// walk of them (findOwnLocal too).
+void visitOwnScopes(Scope* scope, const ClassDef* cls, const Scope* stop, const Identifier* name,
+                    void (*visit)(Member*, void*), void* context);
 // foundOutside: the enclosing class the name was found in, or null for the current class and
 // its supertypes. staticReported, when given, is set when the use was reported as an instance
 // field named from a static context ("illegal.static.reference"), so the caller can keep the one

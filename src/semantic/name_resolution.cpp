@@ -217,7 +217,9 @@ ExprNode* findSimpleName(ClassDef* cls, Scope* scope, ExprNode* expression, bool
   if (expression == nullptr || expression->op != O_ID || expression->member != nullptr || expression->type != nullptr)
     return expression;
   // Most names are locals of the body being parsed: bound at once, with none of the field steps.
-  if (cls != nullptr && cls == global.ctx.enclosing) {
+  // A name no scope has held is passed on at once.
+  if (cls != nullptr && cls == global.ctx.enclosing && expression->name != nullptr &&
+      (expression->name->marks & IDENTIFIER_IN_SCOPE) != 0) {
     if (Member* local = findOwnLocal(scope, cls, expression->name)) {
       bindVariable(expression, local);
       // Only a constant local is folded to its value (resolveVariableUse).

@@ -169,12 +169,17 @@ Member* newMember(Identifier* name, int32_t line, int32_t column, uint16_t modif
 }
 
 // A name that every host codeset spells byte for byte (nameBufferToNative).
-static bool plainName(const Identifier* name) {
+// Found once per name and kept in its marks.
+static bool plainName(Identifier* name) {
   if (name == nullptr) return false;
-  const uint16_t* characters = identifierChars(name);
-  for (int32_t i = 0; i < name->length; i++)
-    if (characters[i] >= 0x80 || characters[i] == '\\' || characters[i] == '~') return false;
-  return true;
+  if ((name->marks & IDENTIFIER_PLAIN_KNOWN) == 0) {
+    const uint16_t* characters = identifierChars(name);
+    bool plain = true;
+    for (int32_t i = 0; i < name->length && plain; i++)
+      plain = characters[i] < 0x80 && characters[i] != '\\' && characters[i] != '~';
+    name->marks |= IDENTIFIER_PLAIN_KNOWN | (plain ? IDENTIFIER_PLAIN : 0);
+  }
+  return (name->marks & IDENTIFIER_PLAIN) != 0;
 }
 
 Member* newVariable(uint16_t modifiers, Type* type, Identifier* name, bool inCurrentArena, int32_t line,
@@ -203,6 +208,7 @@ Member* newVariable(uint16_t modifiers, Type* type, Identifier* name, bool inCur
 }
 
 void appendToScope(Scope* scope, Member* member) {
+  if (member->name != nullptr) member->name->marks |= IDENTIFIER_IN_SCOPE;
   appendAtTail(&scope->first, &scope->last, member);
 }
 

@@ -26,6 +26,13 @@ constexpr uint32_t IDENTIFIER_NAMES_MEMBER_CLASS = 1;
 // Some file of the compile imports a class of this name by a single-type import: the imports of
 // any other name need no look.
 constexpr uint32_t IDENTIFIER_NAMES_SINGLE_IMPORT = 2;
+// Some scope's list has had a member of this name (appendToScope): a name without the mark is no
+// local or parameter of any body, and its uses need no walk of the scopes.
+constexpr uint32_t IDENTIFIER_IN_SCOPE = 4;
+// Whether the name is plain ASCII without '\\' and '~' was found (IDENTIFIER_PLAIN_KNOWN), and
+// the answer (IDENTIFIER_PLAIN).
+constexpr uint32_t IDENTIFIER_PLAIN_KNOWN = 8;
+constexpr uint32_t IDENTIFIER_PLAIN = 16;
 
 inline const uint16_t* identifierChars(const Identifier* id) {
   return reinterpret_cast<const uint16_t*>(id + 1);

@@ -9,25 +9,6 @@
 
 constexpr int32_t MAX_LOCAL_SLOTS = 65536;
 
-void pushScope(Scope* scope) {
-  Scope* outer = global.ctx.scope;
-  *scope = Scope{};
-  scope->outer = outer;
-  scope->owner = global.ctx.enclosing;
-  if (outer != nullptr) {
-    scope->nextSlot = outer->nextSlot;
-    scope->maxSlots = outer->maxSlots > outer->nextSlot ? outer->maxSlots : outer->nextSlot;
-  }
-  global.ctx.scope = scope;
-}
-
-void popScope(Scope* scope) {
-  Scope* outer = scope->outer;
-  global.ctx.scope = outer;
-  if (outer != nullptr && outer->owner == scope->owner && outer->maxSlots < scope->maxSlots)
-    outer->maxSlots = scope->maxSlots;
-}
-
 void setScopeSlots(int32_t next, int32_t maximum) {
   Scope* scope = global.ctx.scope;
   scope->nextSlot = next;

@@ -4,12 +4,29 @@
 
 #include <cstdint>
 
-struct Scope;
+#include "support/global.h"
+#include "support/parser_context.h"
 
 // The scope becomes global.ctx.scope, owned by the current class, inside the scope that was current.
-void pushScope(Scope* scope);
+inline void pushScope(Scope* scope) {
+  Scope* outer = global.ctx.scope;
+  *scope = Scope{};
+  scope->outer = outer;
+  scope->owner = global.ctx.enclosing;
+  if (outer != nullptr) {
+    scope->nextSlot = outer->nextSlot;
+    scope->maxSlots = outer->maxSlots > outer->nextSlot ? outer->maxSlots : outer->nextSlot;
+  }
+  global.ctx.scope = scope;
+}
+
 // Leaves the scope for its outer one, which keeps the higher slot count when both are of one class.
-void popScope(Scope* scope);
+inline void popScope(Scope* scope) {
+  Scope* outer = scope->outer;
+  global.ctx.scope = outer;
+  if (outer != nullptr && outer->owner == scope->owner && outer->maxSlots < scope->maxSlots)
+    outer->maxSlots = scope->maxSlots;
+}
 // The current scope's next free slot and highest slot count.
 void setScopeSlots(int32_t next, int32_t maximum);
 // Takes `count` local slots in the current scope, the first returned; reaching 65536 slots in a
