@@ -344,18 +344,28 @@ class FileLeaf {
   // False only where the directory's listing has no file of the name and extension.
   bool mayBeIn(PathNode* directory, const char* extension, int32_t extensionLength) {
     if (directory == nullptr) return true;
-    if (spelling_ == UNSPELT)
-      spelling_ = name_->length + MAX_EXTENSION < static_cast<int32_t>(sizeof text_) && copyPlainName(text_, name_)
-                      ? PLAIN
-                      : CONVERTED;
-    if (spelling_ != PLAIN || extensionLength > MAX_EXTENSION) return true;
+    if (spelling_ == UNSPELT) spell();
+    if (spelling_ == STEM && !directoryMayHoldStem(directory, text_, name_->length)) return false;
+    if (spelling_ == CONVERTED || extensionLength > MAX_EXTENSION) return true;
     std::memcpy(text_ + name_->length, extension, extensionLength);
     return directoryMayHold(directory, text_, name_->length + extensionLength);
   }
 
  private:
   static constexpr int32_t MAX_EXTENSION = 8;
-  enum Spelling : uint8_t { UNSPELT, PLAIN, CONVERTED };
+  // STEM: a plain name without a dot or separator, the stem of its file names, which the
+  // directory's filter of stems answers for every extension.
+  enum Spelling : uint8_t { UNSPELT, PLAIN, STEM, CONVERTED };
+  void spell() {
+    int32_t length = name_->length;
+    if (length + MAX_EXTENSION >= static_cast<int32_t>(sizeof text_) || !copyPlainName(text_, name_)) {
+      spelling_ = CONVERTED;
+      return;
+    }
+    spelling_ = STEM;
+    for (int32_t i = 0; i < length; i++)
+      if (text_[i] == '.' || isPathSeparator(text_[i])) spelling_ = PLAIN;
+  }
   const Identifier* name_;
   Spelling spelling_ = UNSPELT;
   char text_[256];

@@ -147,6 +147,9 @@ PathNode* addChild(PathNode* parent, const char* name, uint32_t n, uint32_t hash
   node->parent = parent;
   node->next = parent->child;
   parent->child = node;
+  uint32_t stem = n;
+  while (stem > 0 && name[stem - 1] != '.') stem--;
+  parent->stems |= pathStemBit(name, stem > 0 ? static_cast<int32_t>(stem) - 1 : static_cast<int32_t>(n));
   PathNode** bucket = childBucket(hash);
   node->sameBucket = *bucket;
   *bucket = node;
@@ -503,6 +506,7 @@ void clearPathCache() {
   // Relative paths were taken as relative to it.
   forgetCurrentDirectory();
   root.child = nullptr;
+  root.stems = 0;
   children = ChildTable{};
   walkMemo.length = -1;
 }
