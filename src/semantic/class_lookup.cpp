@@ -266,8 +266,6 @@ void keepEntry(PathEntryList* list, int32_t index, PathNode* directory) {
   list->indices[list->count++] = index;
 }
 
-bool directoryMayHold(PathNode* directory, const char* member);
-
 // The package's list from its outer package's (none for an unnamed package, whose entries are
 // the path's own): the archives that have the package's directory, and of the outer package's
 // directories those in which the package's directory exists, merged in path order.
@@ -296,13 +294,26 @@ void makeEntryList(PathEntryList* list, Package* package, const PathEntryList* o
     // The entry and the package's directories in it (as entryFilePath spells them, its converted
     // components), without the final separator: the path a made directory is known by.
     if (prefix == nullptr) prefix = zipEntryPath(package, nullptr, "");
-    std::string directory = entries[i];
-    if (!endsWithPathSeparator(entries[i])) directory += '/';
-    directory += prefix;
-    if (!directory.empty() && directory.back() == '/') directory.pop_back();
+    bool separated = endsWithPathSeparator(entries[i]);
+    PathText directory;
+    directory.append(entries[i]);
+    if (!separated) directory.append('/');
+    directory.append(prefix);
+    if (directory.size() > 0 && directory.c_str()[directory.size() - 1] == '/') directory.truncate(directory.size() - 1);
+    const char* leaf = std::strrchr(directory.c_str(), '/');
+    leaf = leaf != nullptr ? leaf + 1 : directory.c_str();
+    int32_t leafLength = static_cast<int32_t>(directory.c_str() + directory.size() - leaf);
     // The outer directory's listing, read once, answers for all its packages.
-    if (outer->directories[next] != nullptr && !directoryMayHold(outer->directories[next], directory.c_str())) continue;
-    if (PathNode* node = directoryNode(directory.c_str())) keepEntry(list, i, node);
+    PathNode* outerDirectory = outer->directories[next];
+    if (outerDirectory != nullptr && !directoryMayHold(outerDirectory, leaf, leafLength)) continue;
+    // The outer package's directory is the path up to the leaf, unless it is the entry itself and
+    // the entry's spelling ends otherwise than in a plain character.
+    unsigned char entryEnd = static_cast<unsigned char>(entries[i][std::strlen(entries[i]) - 1]);
+    bool walksThrough = !isUnnamedPackage(package->parent) || (!separated && entryEnd < 0x80);
+    PathNode* node = outerDirectory != nullptr && walksThrough
+                         ? directoryEntryNode(outerDirectory, leaf, leafLength, directory.c_str())
+                         : directoryNode(directory.c_str());
+    if (node != nullptr) keepEntry(list, i, node);
   }
 }
 
@@ -316,6 +327,7 @@ const PathEntryList* entriesHolding(Package* package, bool sourcePath) {
   // The source path is the class path's own arrays unless "-sourcepath" was given.
   if (sourcePath && entries == global.classPathEntries) sourcePath = false;
   if (package == nullptr) package = &rootPackage;
+  if (isCurrent(entryListOf(package, sourcePath), entries)) return entryListOf(package, sourcePath);
   std::vector<Package*> open;
   for (Package* p = package; !isCurrent(entryListOf(p, sourcePath), entries); p = p->parent) {
     open.push_back(p);

@@ -330,6 +330,20 @@ PathNode* directoryNode(const char* path) {
   return exists && isDirectoryMode(status.st_mode) ? node : nullptr;
 }
 
+PathNode* directoryEntryNode(PathNode* directory, const char* name, int32_t length, const char* path) {
+  bool plain = (directory->bits & PATH_LISTED) != 0 && length > 0;
+  for (int32_t i = 0; plain && i < length; i++)
+    plain = static_cast<unsigned char>(name[i]) < 0x80 && !isPathSeparator(name[i]);
+  if (!plain) return directoryNode(path);
+  PathNode* child = findChild(directory, name, static_cast<uint32_t>(length));
+  // As directoryNode's walk would end: not in the listing, known missing, or of a known type.
+  bool settled = child == nullptr || ((child->bits & PATH_UNDETERMINED) == 0 &&
+                                      ((child->bits & PATH_EXISTS) == 0 || (child->bits & PATH_STAT) != 0 || hasType(child)));
+  if (!settled) return directoryNode(path);
+  queries++;
+  return child != nullptr && (child->bits & PATH_EXISTS) != 0 && isDirectoryMode(child->mode) ? child : nullptr;
+}
+
 bool isDirectory(const char* path) {
   return directoryNode(path) != nullptr;
 }

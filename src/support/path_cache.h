@@ -33,6 +33,9 @@ bool isDirectory(const char* path);
 // The node of the path when it names an existing directory, else null; a listing of the directory
 // that would hold it answers without a stat when it tells the file type.
 PathNode* directoryNode(const char* path);
+// As directoryNode(path), for a path that its walk takes through `directory` to its entry `name`
+// (one component): the listing of a listed directory answers without the walk when it tells.
+PathNode* directoryEntryNode(PathNode* directory, const char* name, int32_t length, const char* path);
 // Whether the directory may have an entry of that name (one component): its listing answers,
 // read at the first question; true when the listing cannot be read.
 bool directoryMayHold(PathNode* directory, const char* name, int32_t length);

@@ -200,6 +200,25 @@ TEST_F(PathCacheTest, ADirectoryListedOnceAnswersForItsEntries) {
   EXPECT_TRUE(directoryMayHold(top, "tmp", 3));
 }
 
+// A listed directory's entry answers as the walk of its path does, whatever the entry is.
+TEST_F(PathCacheTest, DirectoryEntryNodeAnswersAsTheWalk) {
+  std::filesystem::create_symlink(root + "/dir/sub", root + "/dir/linked");
+  PathNode* directory = directoryNode((root + "/dir").c_str());
+  ASSERT_NE(directory, nullptr);
+  EXPECT_FALSE(directoryMayHold(directory, "missing", 7));
+  struct Case {
+    const char* name;
+    bool isDirectory;
+  } cases[] = {{"sub", true},     {"file.txt", false}, {"pipe", false},       {"random", false},
+               {"linked", true},  {"missing", false},  {"sub/deeper", false}, {"", false}};
+  for (const Case& c : cases) {
+    std::string path = root + "/dir/" + c.name;
+    PathNode* entry = directoryEntryNode(directory, c.name, static_cast<int32_t>(std::strlen(c.name)), path.c_str());
+    EXPECT_EQ(entry != nullptr, c.isDirectory) << c.name;
+    EXPECT_EQ(entry, directoryNode(path.c_str())) << c.name;
+  }
+}
+
 // The filter of stems never turns away a stem that an entry of the listed directory has, whatever
 // its extension, nor one of an entry added after the listing; a stem it turns away has no entry.
 TEST_F(PathCacheTest, StemFilterKeepsEveryEntrysStem) {
