@@ -356,9 +356,10 @@ class FileLeaf {
   // False only where the directory's listing has no file of the name and extension.
   bool mayBeIn(PathNode* directory, const char* extension, int32_t extensionLength) {
     if (directory == nullptr) return true;
-    if (spelling_ == UNSPELT) spell();
-    if (spelling_ == STEM && !directoryMayHoldStem(directory, text_, name_->length)) return false;
+    if (spelling_ == UNSPELT) classify();
+    if (spelling_ == STEM && !directoryMayHoldStem(directory, stemBit_)) return false;
     if (spelling_ == CONVERTED || extensionLength > MAX_EXTENSION) return true;
+    if (!spelt_) spell();
     std::memcpy(text_ + name_->length, extension, extensionLength);
     return directoryMayHold(directory, text_, name_->length + extensionLength);
   }
@@ -368,7 +369,31 @@ class FileLeaf {
   // STEM: a plain name without a dot or separator, the stem of its file names, which the
   // directory's filter of stems answers for every extension.
   enum Spelling : uint8_t { UNSPELT, PLAIN, STEM, CONVERTED };
+  // What a name was found to be, by name, for the lookups of the same name in other packages:
+  // direct-mapped, and good while the class table's version is the one it was taken under (names
+  // live as long as the table).
+  struct Known {
+    const Identifier* name;
+    uint64_t version;
+    uint64_t stemBit;
+    Spelling spelling;
+  };
+  static constexpr uint32_t KNOWN_SLOTS = 256;
+  static Known known_[KNOWN_SLOTS];
+
+  void classify() {
+    Known& slot = known_[(reinterpret_cast<uintptr_t>(name_) >> 4) & (KNOWN_SLOTS - 1)];
+    uint64_t version = classIndexVersion();
+    if (slot.name == name_ && slot.version == version) {
+      spelling_ = slot.spelling;
+      stemBit_ = slot.stemBit;
+      return;
+    }
+    spell();
+    slot = Known{name_, version, stemBit_, spelling_};
+  }
   void spell() {
+    spelt_ = true;
     int32_t length = name_->length;
     if (length + MAX_EXTENSION >= static_cast<int32_t>(sizeof text_) || !copyPlainName(text_, name_)) {
       spelling_ = CONVERTED;
@@ -377,11 +402,16 @@ class FileLeaf {
     spelling_ = STEM;
     for (int32_t i = 0; i < length; i++)
       if (text_[i] == '.' || isPathSeparator(text_[i])) spelling_ = PLAIN;
+    stemBit_ = pathStemBit(text_, length);
   }
   const Identifier* name_;
   Spelling spelling_ = UNSPELT;
+  bool spelt_ = false;
+  uint64_t stemBit_ = 0;
   char text_[256];
 };
+
+FileLeaf::Known FileLeaf::known_[FileLeaf::KNOWN_SLOTS];
 
 constexpr char CLASS_EXTENSION[] = ".class";
 constexpr char SOURCE_EXTENSION[] = ".java";

@@ -45,11 +45,11 @@ inline uint64_t pathStemBit(const char* stem, int32_t length) {
   uint32_t last = length > 0 ? static_cast<unsigned char>(stem[length - 1]) : 0;
   return uint64_t{1} << ((static_cast<uint32_t>(length) * 7 + first * 3 + last) & 63);
 }
-// False only when the listed directory has no entry of that stem, whatever extension follows it:
-// a filter of its children, answered without a probe. True for a directory not listed yet. The
-// stem has no dot or separator in it.
-inline bool directoryMayHoldStem(const PathNode* directory, const char* stem, int32_t length) {
-  return (directory->bits & PATH_LISTED) == 0 || (directory->stems & pathStemBit(stem, length)) != 0;
+// False only when the listed directory has no entry of the stem of that bit, whatever extension
+// follows it: a filter of its children, answered without a probe. True for a directory not listed
+// yet. The stem has no dot or separator in it.
+inline bool directoryMayHoldStem(const PathNode* directory, uint64_t stemBit) {
+  return (directory->bits & PATH_LISTED) == 0 || (directory->stems & stemBit) != 0;
 }
 bool isPathExistingCached(const char* path, int64_t* modified);
 // As isPathExistingCached, true only for a regular file: a directory, a FIFO or a device of that

@@ -227,19 +227,19 @@ TEST_F(PathCacheTest, StemFilterKeepsEveryEntrysStem) {
   PathNode* directory = directoryNode((root + "/dir").c_str());
   ASSERT_NE(directory, nullptr);
   // Not listed yet: nothing is turned away.
-  EXPECT_TRUE(directoryMayHoldStem(directory, "Absent", 6));
+  EXPECT_TRUE(directoryMayHoldStem(directory, pathStemBit("Absent", 6)));
   EXPECT_FALSE(directoryMayHold(directory, "Absent.class", 12));
   for (const char* stem : {"Foo", "Bar", "a.b", "", "noext", "x", "file", "sub", "pipe", "random"})
-    EXPECT_TRUE(directoryMayHoldStem(directory, stem, static_cast<int32_t>(std::strlen(stem)))) << stem;
+    EXPECT_TRUE(directoryMayHoldStem(directory, pathStemBit(stem, static_cast<int32_t>(std::strlen(stem))))) << stem;
   ASSERT_TRUE(makeDirectoryCached((root + "/dir/Made").c_str()));
-  EXPECT_TRUE(directoryMayHoldStem(directory, "Made", 4));
+  EXPECT_TRUE(directoryMayHoldStem(directory, pathStemBit("Made", 4)));
   // Any stem the filter turns away is one no entry has, under any extension.
   std::string stem;
   int turnedAway = 0;
   for (char c = 'A'; c <= 'Z'; c++) {
     for (int length = 1; length <= 12; length++) {
       stem.assign(length, c);
-      if (directoryMayHoldStem(directory, stem.c_str(), length)) continue;
+      if (directoryMayHoldStem(directory, pathStemBit(stem.c_str(), length))) continue;
       turnedAway++;
       for (const char* extension : {"", ".class", ".java"}) {
         std::string name = stem + extension;
