@@ -734,6 +734,8 @@ ClassDef* lookupClass(Package* package, Identifier* name, int32_t line, int32_t 
   if (name == nullptr) return nullptr;
   if (package == nullptr) package = &rootPackage;
   ClassDef* cls = findClassInPackage(package, name, 0, 0);
+  uint64_t version = classIndexVersion();
+  uint32_t classes = classIndexCount();
   FileLeaf leaf(name);
   if (cls == nullptr) cls = lookupAlongClassPath(package, name, line, column, &leaf);
   if (cls == nullptr) {
@@ -747,7 +749,11 @@ ClassDef* lookupClass(Package* package, Identifier* name, int32_t line, int32_t 
   if (cls == nullptr) {
     ClassDef* placeholder = newErrorClass(name);
     placeholder->package = package;
-    addClassToPackage(package, placeholder);
+    // Nothing found on the way and nothing added: the package still has no class of the name.
+    if (classIndexVersion() == version && classIndexCount() == classes)
+      addAbsentClassToPackage(package, placeholder);
+    else
+      addClassToPackage(package, placeholder);
     return nullptr;
   }
   if (cls->kind == CLASS_KIND_ERROR) return (cls->state & CLASS_UNREADABLE) ? cls : nullptr;
