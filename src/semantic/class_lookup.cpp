@@ -266,6 +266,17 @@ void keepEntry(PathEntryList* list, int32_t index, PathNode* directory) {
   list->indices[list->count++] = index;
 }
 
+const char* packageEntryPrefix(Package* package, int32_t* length);
+
+// The package's directories as a member's path spells them, each followed by a slash: made once a
+// package for a name of plain characters.
+const char* packageDirectories(Package* package) {
+  if (isUnnamedPackage(package)) return "";
+  int32_t length = 0;
+  const char* prefix = packageEntryPrefix(package, &length);
+  return prefix != nullptr ? prefix : zipEntryPath(package, nullptr, "");
+}
+
 // The package's list from its outer package's (none for an unnamed package, whose entries are
 // the path's own): the archives that have the package's directory, and of the outer package's
 // directories those in which the package's directory exists, merged in path order.
@@ -279,7 +290,7 @@ void makeEntryList(PathEntryList* list, Package* package, const PathEntryList* o
     if (archives[i] != nullptr) {
       // A directory name longer than every member is not made (a package of a long dotted name).
       if (!unnamed && package->nameLength > zipLongestName(archives[i])) continue;
-      if (prefix == nullptr) prefix = zipEntryPath(unnamed ? nullptr : package, nullptr, "");
+      if (prefix == nullptr) prefix = packageDirectories(package);
       if (zipHasPackage(archives[i], prefix)) keepEntry(list, i, nullptr);
       continue;
     }
@@ -293,7 +304,7 @@ void makeEntryList(PathEntryList* list, Package* package, const PathEntryList* o
     if (next == outer->count || outer->indices[next] != i) continue;
     // The entry and the package's directories in it (as entryFilePath spells them, its converted
     // components), without the final separator: the path a made directory is known by.
-    if (prefix == nullptr) prefix = zipEntryPath(package, nullptr, "");
+    if (prefix == nullptr) prefix = packageDirectories(package);
     bool separated = endsWithPathSeparator(entries[i]);
     PathText directory;
     directory.append(entries[i]);
