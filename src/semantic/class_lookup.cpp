@@ -266,7 +266,16 @@ void keepEntry(PathEntryList* list, int32_t index, PathNode* directory) {
   list->indices[list->count++] = index;
 }
 
-bool directoryMayHold(PathNode* directory, const char* member);
+const char* packageEntryPrefix(Package* package, int32_t* length);
+
+// The package's directories as a member's path spells them, each followed by a slash: made once a
+// package for a name of plain characters.
+const char* packageDirectories(Package* package) {
+  if (isUnnamedPackage(package)) return "";
+  int32_t length = 0;
+  const char* prefix = packageEntryPrefix(package, &length);
+  return prefix != nullptr ? prefix : zipEntryPath(package, nullptr, "");
+}
 
 // The package's list from its outer package's (none for an unnamed package, whose entries are
 // the path's own): the archives that have the package's directory, and of the outer package's
@@ -281,7 +290,7 @@ void makeEntryList(PathEntryList* list, Package* package, const PathEntryList* o
     if (archives[i] != nullptr) {
       // A directory name longer than every member is not made (a package of a long dotted name).
       if (!unnamed && package->nameLength > zipLongestName(archives[i])) continue;
-      if (prefix == nullptr) prefix = zipEntryPath(unnamed ? nullptr : package, nullptr, "");
+      if (prefix == nullptr) prefix = packageDirectories(package);
       if (zipHasPackage(archives[i], prefix)) keepEntry(list, i, nullptr);
       continue;
     }
@@ -295,14 +304,27 @@ void makeEntryList(PathEntryList* list, Package* package, const PathEntryList* o
     if (next == outer->count || outer->indices[next] != i) continue;
     // The entry and the package's directories in it (as entryFilePath spells them, its converted
     // components), without the final separator: the path a made directory is known by.
-    if (prefix == nullptr) prefix = zipEntryPath(package, nullptr, "");
-    std::string directory = entries[i];
-    if (!endsWithPathSeparator(entries[i])) directory += '/';
-    directory += prefix;
-    if (!directory.empty() && directory.back() == '/') directory.pop_back();
+    if (prefix == nullptr) prefix = packageDirectories(package);
+    bool separated = endsWithPathSeparator(entries[i]);
+    PathText directory;
+    directory.append(entries[i]);
+    if (!separated) directory.append('/');
+    directory.append(prefix);
+    if (directory.size() > 0 && directory.c_str()[directory.size() - 1] == '/') directory.truncate(directory.size() - 1);
+    const char* leaf = std::strrchr(directory.c_str(), '/');
+    leaf = leaf != nullptr ? leaf + 1 : directory.c_str();
+    int32_t leafLength = static_cast<int32_t>(directory.c_str() + directory.size() - leaf);
     // The outer directory's listing, read once, answers for all its packages.
-    if (outer->directories[next] != nullptr && !directoryMayHold(outer->directories[next], directory.c_str())) continue;
-    if (PathNode* node = directoryNode(directory.c_str())) keepEntry(list, i, node);
+    PathNode* outerDirectory = outer->directories[next];
+    if (outerDirectory != nullptr && !directoryMayHold(outerDirectory, leaf, leafLength)) continue;
+    // The outer package's directory is the path up to the leaf, unless it is the entry itself and
+    // the entry's spelling ends otherwise than in a plain character.
+    unsigned char entryEnd = static_cast<unsigned char>(entries[i][std::strlen(entries[i]) - 1]);
+    bool walksThrough = !isUnnamedPackage(package->parent) || (!separated && entryEnd < 0x80);
+    PathNode* node = outerDirectory != nullptr && walksThrough
+                         ? directoryEntryNode(outerDirectory, leaf, leafLength, directory.c_str())
+                         : directoryNode(directory.c_str());
+    if (node != nullptr) keepEntry(list, i, node);
   }
 }
 
@@ -316,6 +338,7 @@ const PathEntryList* entriesHolding(Package* package, bool sourcePath) {
   // The source path is the class path's own arrays unless "-sourcepath" was given.
   if (sourcePath && entries == global.classPathEntries) sourcePath = false;
   if (package == nullptr) package = &rootPackage;
+  if (isCurrent(entryListOf(package, sourcePath), entries)) return entryListOf(package, sourcePath);
   std::vector<Package*> open;
   for (Package* p = package; !isCurrent(entryListOf(p, sourcePath), entries); p = p->parent) {
     open.push_back(p);
@@ -344,22 +367,62 @@ class FileLeaf {
   // False only where the directory's listing has no file of the name and extension.
   bool mayBeIn(PathNode* directory, const char* extension, int32_t extensionLength) {
     if (directory == nullptr) return true;
-    if (spelling_ == UNSPELT)
-      spelling_ = name_->length + MAX_EXTENSION < static_cast<int32_t>(sizeof text_) && copyPlainName(text_, name_)
-                      ? PLAIN
-                      : CONVERTED;
-    if (spelling_ != PLAIN || extensionLength > MAX_EXTENSION) return true;
+    if (spelling_ == UNSPELT) classify();
+    if (spelling_ == STEM && !directoryMayHoldStem(directory, stemBit_)) return false;
+    if (spelling_ == CONVERTED || extensionLength > MAX_EXTENSION) return true;
+    if (!spelt_) spell();
     std::memcpy(text_ + name_->length, extension, extensionLength);
     return directoryMayHold(directory, text_, name_->length + extensionLength);
   }
 
  private:
   static constexpr int32_t MAX_EXTENSION = 8;
-  enum Spelling : uint8_t { UNSPELT, PLAIN, CONVERTED };
+  // STEM: a plain name without a dot or separator, the stem of its file names, which the
+  // directory's filter of stems answers for every extension.
+  enum Spelling : uint8_t { UNSPELT, PLAIN, STEM, CONVERTED };
+  // What a name was found to be, by name, for the lookups of the same name in other packages:
+  // direct-mapped, and good while the class table's version is the one it was taken under (names
+  // live as long as the table).
+  struct Known {
+    const Identifier* name;
+    uint64_t version;
+    uint64_t stemBit;
+    Spelling spelling;
+  };
+  static constexpr uint32_t KNOWN_SLOTS = 256;
+  static Known known_[KNOWN_SLOTS];
+
+  void classify() {
+    Known& slot = known_[(reinterpret_cast<uintptr_t>(name_) >> 4) & (KNOWN_SLOTS - 1)];
+    uint64_t version = classIndexVersion();
+    if (slot.name == name_ && slot.version == version) {
+      spelling_ = slot.spelling;
+      stemBit_ = slot.stemBit;
+      return;
+    }
+    spell();
+    slot = Known{name_, version, stemBit_, spelling_};
+  }
+  void spell() {
+    spelt_ = true;
+    int32_t length = name_->length;
+    if (length + MAX_EXTENSION >= static_cast<int32_t>(sizeof text_) || !copyPlainName(text_, name_)) {
+      spelling_ = CONVERTED;
+      return;
+    }
+    spelling_ = STEM;
+    for (int32_t i = 0; i < length; i++)
+      if (text_[i] == '.' || isPathSeparator(text_[i])) spelling_ = PLAIN;
+    stemBit_ = pathStemBit(text_, length);
+  }
   const Identifier* name_;
   Spelling spelling_ = UNSPELT;
+  bool spelt_ = false;
+  uint64_t stemBit_ = 0;
   char text_[256];
 };
+
+FileLeaf::Known FileLeaf::known_[FileLeaf::KNOWN_SLOTS];
 
 constexpr char CLASS_EXTENSION[] = ".class";
 constexpr char SOURCE_EXTENSION[] = ".java";
@@ -682,6 +745,8 @@ ClassDef* lookupClass(Package* package, Identifier* name, int32_t line, int32_t 
   if (name == nullptr) return nullptr;
   if (package == nullptr) package = &rootPackage;
   ClassDef* cls = findClassInPackage(package, name, 0, 0);
+  uint64_t version = classIndexVersion();
+  uint32_t classes = classIndexCount();
   FileLeaf leaf(name);
   if (cls == nullptr) cls = lookupAlongClassPath(package, name, line, column, &leaf);
   if (cls == nullptr) {
@@ -695,7 +760,11 @@ ClassDef* lookupClass(Package* package, Identifier* name, int32_t line, int32_t 
   if (cls == nullptr) {
     ClassDef* placeholder = newErrorClass(name);
     placeholder->package = package;
-    addClassToPackage(package, placeholder);
+    // Nothing found on the way and nothing added: the package still has no class of the name.
+    if (classIndexVersion() == version && classIndexCount() == classes)
+      addAbsentClassToPackage(package, placeholder);
+    else
+      addClassToPackage(package, placeholder);
     return nullptr;
   }
   if (cls->kind == CLASS_KIND_ERROR) return (cls->state & CLASS_UNREADABLE) ? cls : nullptr;

@@ -275,6 +275,16 @@ ClassDef* findClassInPackage(Package* package, Identifier* name, int32_t line, i
   return nullptr;
 }
 
+uint32_t classIndexCount() {
+  return classIndex.count;
+}
+
+void addAbsentClassToPackage(Package* package, ClassDef* cls) {
+  cls->package = package;
+  appendAtTail(&package->firstClass, &package->lastClass, cls);
+  indexClass(package, cls);
+}
+
 void addClassToPackage(Package* package, ClassDef* cls) {
   if (package == nullptr) package = &rootPackage;
   ClassDef* earlier = findClassInPackage(package, cls->binaryName, 0, 0);
@@ -286,9 +296,7 @@ void addClassToPackage(Package* package, ClassDef* cls) {
     earlier = nullptr;
   }
   if (earlier == nullptr) {
-    cls->package = package;
-    appendAtTail(&package->firstClass, &package->lastClass, cls);
-    indexClass(package, cls);
+    addAbsentClassToPackage(package, cls);
     return;
   }
   const char* name = classToString(cls);

@@ -66,6 +66,12 @@ ClassDef* findClassInPackage(Package* package, Identifier* name, int32_t line, i
 // later) and with the table emptied. An entry is only ever added under a package and name that
 // had none, so while the version is the same a name keeps the class, or placeholder, found for it.
 uint64_t classIndexVersion();
+// How many classes the table holds: while it and classIndexVersion are the same, no class has
+// come or gone.
+uint32_t classIndexCount();
+// As addClassToPackage, for a class whose binary name the package has no class of: the caller
+// asked findClassInPackage, and the table has not changed since.
+void addAbsentClassToPackage(Package* package, ClassDef* cls);
 // A class of the kind, its binary name its simple name until computeBinaryName, in no package yet.
 ClassDef* newClassDef(int32_t kind, Identifier* name);
 // A class reference in the main arena (newClassRefIn: in the arena given).

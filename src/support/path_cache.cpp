@@ -147,6 +147,9 @@ PathNode* addChild(PathNode* parent, const char* name, uint32_t n, uint32_t hash
   node->parent = parent;
   node->next = parent->child;
   parent->child = node;
+  uint32_t stem = n;
+  while (stem > 0 && name[stem - 1] != '.') stem--;
+  parent->stems |= pathStemBit(name, stem > 0 ? static_cast<int32_t>(stem) - 1 : static_cast<int32_t>(n));
   PathNode** bucket = childBucket(hash);
   node->sameBucket = *bucket;
   *bucket = node;
@@ -327,6 +330,20 @@ PathNode* directoryNode(const char* path) {
   return exists && isDirectoryMode(status.st_mode) ? node : nullptr;
 }
 
+PathNode* directoryEntryNode(PathNode* directory, const char* name, int32_t length, const char* path) {
+  bool plain = (directory->bits & PATH_LISTED) != 0 && length > 0;
+  for (int32_t i = 0; plain && i < length; i++)
+    plain = static_cast<unsigned char>(name[i]) < 0x80 && !isPathSeparator(name[i]);
+  if (!plain) return directoryNode(path);
+  PathNode* child = findChild(directory, name, static_cast<uint32_t>(length));
+  // As directoryNode's walk would end: not in the listing, known missing, or of a known type.
+  bool settled = child == nullptr || ((child->bits & PATH_UNDETERMINED) == 0 &&
+                                      ((child->bits & PATH_EXISTS) == 0 || (child->bits & PATH_STAT) != 0 || hasType(child)));
+  if (!settled) return directoryNode(path);
+  queries++;
+  return child != nullptr && (child->bits & PATH_EXISTS) != 0 && isDirectoryMode(child->mode) ? child : nullptr;
+}
+
 bool isDirectory(const char* path) {
   return directoryNode(path) != nullptr;
 }
@@ -503,6 +520,7 @@ void clearPathCache() {
   // Relative paths were taken as relative to it.
   forgetCurrentDirectory();
   root.child = nullptr;
+  root.stems = 0;
   children = ChildTable{};
   walkMemo.length = -1;
 }

@@ -200,6 +200,56 @@ TEST_F(PathCacheTest, ADirectoryListedOnceAnswersForItsEntries) {
   EXPECT_TRUE(directoryMayHold(top, "tmp", 3));
 }
 
+// A listed directory's entry answers as the walk of its path does, whatever the entry is.
+TEST_F(PathCacheTest, DirectoryEntryNodeAnswersAsTheWalk) {
+  std::filesystem::create_symlink(root + "/dir/sub", root + "/dir/linked");
+  PathNode* directory = directoryNode((root + "/dir").c_str());
+  ASSERT_NE(directory, nullptr);
+  EXPECT_FALSE(directoryMayHold(directory, "missing", 7));
+  struct Case {
+    const char* name;
+    bool isDirectory;
+  } cases[] = {{"sub", true},     {"file.txt", false}, {"pipe", false},       {"random", false},
+               {"linked", true},  {"missing", false},  {"sub/deeper", false}, {"", false}};
+  for (const Case& c : cases) {
+    std::string path = root + "/dir/" + c.name;
+    PathNode* entry = directoryEntryNode(directory, c.name, static_cast<int32_t>(std::strlen(c.name)), path.c_str());
+    EXPECT_EQ(entry != nullptr, c.isDirectory) << c.name;
+    EXPECT_EQ(entry, directoryNode(path.c_str())) << c.name;
+  }
+}
+
+// The filter of stems never turns away a stem that an entry of the listed directory has, whatever
+// its extension, nor one of an entry added after the listing; a stem it turns away has no entry.
+TEST_F(PathCacheTest, StemFilterKeepsEveryEntrysStem) {
+  for (const char* name : {"Foo.java", "Bar.class", "a.b.c", ".hidden", "noext", "x."})
+    writeTextFile(root + "/dir/" + name, "x");
+  PathNode* directory = directoryNode((root + "/dir").c_str());
+  ASSERT_NE(directory, nullptr);
+  // Not listed yet: nothing is turned away.
+  EXPECT_TRUE(directoryMayHoldStem(directory, pathStemBit("Absent", 6)));
+  EXPECT_FALSE(directoryMayHold(directory, "Absent.class", 12));
+  for (const char* stem : {"Foo", "Bar", "a.b", "", "noext", "x", "file", "sub", "pipe", "random"})
+    EXPECT_TRUE(directoryMayHoldStem(directory, pathStemBit(stem, static_cast<int32_t>(std::strlen(stem))))) << stem;
+  ASSERT_TRUE(makeDirectoryCached((root + "/dir/Made").c_str()));
+  EXPECT_TRUE(directoryMayHoldStem(directory, pathStemBit("Made", 4)));
+  // Any stem the filter turns away is one no entry has, under any extension.
+  std::string stem;
+  int turnedAway = 0;
+  for (char c = 'A'; c <= 'Z'; c++) {
+    for (int length = 1; length <= 12; length++) {
+      stem.assign(length, c);
+      if (directoryMayHoldStem(directory, pathStemBit(stem.c_str(), length))) continue;
+      turnedAway++;
+      for (const char* extension : {"", ".class", ".java"}) {
+        std::string name = stem + extension;
+        EXPECT_FALSE(directoryMayHold(directory, name.c_str(), static_cast<int32_t>(name.size()))) << name;
+      }
+    }
+  }
+  EXPECT_GT(turnedAway, 0);
+}
+
 // The file types a listing gives answer as a stat would: a link is followed, and a time asked for
 // is a stat's.
 TEST_F(PathCacheTest, ListedFileTypesAnswerAsAStatWould) {
