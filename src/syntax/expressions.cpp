@@ -154,22 +154,6 @@ inline ExprNode* parseOperand() {
   return parsePostfixExpression(primary);
 }
 
-bool isPrimitiveTypeKeyword(int32_t token) {
-  switch (token) {
-    case T_BOOLEAN:
-    case T_BYTE:
-    case T_CHAR:
-    case T_DOUBLE:
-    case T_FLOAT:
-    case T_INT:
-    case T_LONG:
-    case T_SHORT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // After "(name)", these tokens make the parentheses a cast; any other, "-" and "+" among them, a
 // parenthesised name.
 bool startsCastOperand(int32_t token) {

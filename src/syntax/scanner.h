@@ -119,6 +119,23 @@ enum TokenKind : int32_t {
 constexpr int32_t FIRST_KEYWORD = T_ABSTRACT;
 constexpr int32_t LAST_KEYWORD = T_WIDEFP;
 
+// Whether the token is the keyword of a primitive type (void is not one).
+inline bool isPrimitiveTypeKeyword(int32_t token) {
+  switch (token) {
+    case T_BOOLEAN:
+    case T_BYTE:
+    case T_CHAR:
+    case T_DOUBLE:
+    case T_FLOAT:
+    case T_INT:
+    case T_LONG:
+    case T_SHORT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The end of the text: outside the 16-bit range, so no character is mistaken for it.
 constexpr int32_t END_OF_TEXT = 0x77777777;
 constexpr int32_t CONTROL_Z = 0x1A;

@@ -478,28 +478,15 @@ int32_t parseBlock(int32_t kind) {
 
 namespace {
 
-// Classifies the start of a statement: a labelled statement, a local variable declaration or an
-// expression statement is parsed whole (true); else the statement goes on at the current token,
-// with *misplacedDeclaration set after a declaration where none may stand.
 // The tokens whose start parseClassifiedStart classifies: a name or a primitive type. Any other
 // it leaves as it is, so a statement keyword goes straight to its own parse.
 bool mayStartDeclarationOrName(int32_t kind) {
-  switch (kind) {
-    case T_IDENTIFIER:
-    case T_BOOLEAN:
-    case T_BYTE:
-    case T_CHAR:
-    case T_DOUBLE:
-    case T_FLOAT:
-    case T_INT:
-    case T_LONG:
-    case T_SHORT:
-      return true;
-    default:
-      return false;
-  }
+  return kind == T_IDENTIFIER || isPrimitiveTypeKeyword(kind);
 }
 
+// Classifies the start of a statement: a labelled statement, a local variable declaration or an
+// expression statement is parsed whole (true); else the statement goes on at the current token,
+// with *misplacedDeclaration set after a declaration where none may stand.
 bool parseClassifiedStart(int32_t kind, bool declarationAllowed, Position at, bool* misplacedDeclaration) {
   Type* type = nullptr;
   ExprNode* expression = nullptr;
